@@ -1,0 +1,6 @@
+#include "platform/log.h"
+
+int main() {
+    PB_LOG_INFO("pellbrook starting");
+    return 0;
+}
