@@ -1,0 +1,404 @@
+#include "platform/key_value_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/log.h"
+
+namespace pb {
+
+// ---------------------------------------------------------------------------
+// Internal
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// "Pell" in ASCII: marks a database file as a progress store.
+constexpr int application_id = 0x50656c6c;
+constexpr int schema_version = 1;
+constexpr int busy_timeout_ms = 2000;
+
+const char* const create_schema_sql =
+    "PRAGMA application_id = 1348824172;"  // application_id in decimal
+    "PRAGMA user_version = 1;"
+    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL);";
+static_assert(application_id == 1348824172);
+static_assert(schema_version == 1);
+
+// A row that no writer of this store produces: a key that is not text, an
+// unknown kind, a value that is not an integer or does not fit its kind.
+const char* const bad_row_sql =
+    "SELECT 1 FROM kv WHERE typeof(key) <> 'text' OR kind NOT IN (0, 1, 2) OR typeof(value) <> 'integer'"
+    " OR (kind = 0 AND value NOT BETWEEN -2147483648 AND 2147483647)"
+    " OR (kind = 1 AND value NOT IN (0, 1)) LIMIT 1";
+
+const char* kind_name(int kind) {
+    switch (kind) {
+        case 0: return "a 32-bit int";
+        case 1: return "a bool";
+        case 2: return "a 64-bit int";
+    }
+    return "an unknown kind";
+}
+
+bool is_damage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// UTC, so the name sorts in time order and needs no time-zone database.
+std::string timestamp_now() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
+                  int(hms.seconds().count()));
+    return text;
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path out = path;
+    out += std::string(suffix);
+    return out;
+}
+
+// SQLite keeps a write-ahead log and a lock index beside the file; they belong to
+// it and move with it, so a fresh file never picks up the old one's log.
+constexpr std::string_view companions[] = {"-wal", "-shm", "-journal"};
+
+// Renames the file and its companions to a name that does not exist yet.
+result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
+    const std::string base = ".damaged-" + timestamp_now();
+    std::filesystem::path aside;
+    std::error_code ec;
+    for (int n = 0;; ++n) {
+        aside = with_suffix(path, n == 0 ? base : base + "-" + std::to_string(n));
+        if (!std::filesystem::exists(aside, ec) && !std::filesystem::exists(with_suffix(aside, "-wal"), ec)) break;
+        if (n > 1000) return error{"no free name beside " + path.string()};
+    }
+    std::filesystem::rename(path, aside, ec);
+    if (ec) return error{"cannot rename " + path.string() + ": " + ec.message()};
+    for (std::string_view suffix : companions) {
+        const auto from = with_suffix(path, suffix);
+        if (!std::filesystem::exists(from, ec)) continue;
+        std::filesystem::rename(from, with_suffix(aside, suffix), ec);
+        if (ec) return error{"cannot rename " + from.string() + ": " + ec.message()};
+    }
+    return aside;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// API
+// ---------------------------------------------------------------------------
+
+key_value_store::~key_value_store() { close(); }
+
+status key_value_store::open(const key_value_store_def& def) {
+    close();
+    path_ = def.path;
+    moved_aside_.clear();
+
+    std::string reason;
+    open_outcome outcome = open_file(def.expected, reason);
+    if (outcome == open_outcome::damaged) {
+        close();
+        auto aside = move_aside(path_);
+        if (!aside) {
+            PB_LOG_ERROR("saved progress %s is damaged (%s) and cannot be moved aside (%s); playing without saving",
+                         path_.string().c_str(), reason.c_str(), aside.message().c_str());
+            open_memory();
+            return error{"saved progress " + path_.string() + " is damaged and cannot be moved aside: " +
+                         aside.message()};
+        }
+        moved_aside_ = *aside;
+        PB_LOG_WARN("saved progress %s was damaged (%s); kept as %s, starting fresh", path_.string().c_str(),
+                    reason.c_str(), moved_aside_.string().c_str());
+        outcome = open_file(def.expected, reason);
+    }
+    if (outcome == open_outcome::ok) {
+        persistent_ = true;
+        return status::success();
+    }
+    close();
+    PB_LOG_ERROR("cannot open saved progress %s (%s); playing without saving", path_.string().c_str(),
+                 reason.c_str());
+    open_memory();
+    return error{"cannot open saved progress " + path_.string() + ": " + reason};
+}
+
+void key_value_store::close() {
+    if (db_ && in_transaction_) rollback();
+    finalize_statements();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    persistent_ = false;
+    in_transaction_ = false;
+}
+
+bool key_value_store::has(std::string_view key) {
+    if (!select_) return false;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(select_) == SQLITE_ROW;
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
+}
+
+int32_t key_value_store::get_int(std::string_view key, int32_t fallback) {
+    int64_t value = 0;
+    return read(key, value_kind::int32, value) ? static_cast<int32_t>(value) : fallback;
+}
+
+bool key_value_store::get_bool(std::string_view key, bool fallback) {
+    int64_t value = 0;
+    return read(key, value_kind::boolean, value) ? value != 0 : fallback;
+}
+
+int64_t key_value_store::get_int64(std::string_view key, int64_t fallback) {
+    int64_t value = 0;
+    return read(key, value_kind::int64, value) ? value : fallback;
+}
+
+status key_value_store::set_int(std::string_view key, int32_t value) { return write(key, value_kind::int32, value); }
+status key_value_store::set_bool(std::string_view key, bool value) {
+    return write(key, value_kind::boolean, value ? 1 : 0);
+}
+status key_value_store::set_int64(std::string_view key, int64_t value) {
+    return write(key, value_kind::int64, value);
+}
+
+status key_value_store::begin() {
+    if (!db_) return error{"saved progress is not open"};
+    if (in_transaction_) return error{"saved progress: transaction already open"};
+    // IMMEDIATE takes the write lock now, so a second game process cannot
+    // interleave its own save halfway through ours.
+    if (status s = exec("BEGIN IMMEDIATE"); !s) return s;
+    in_transaction_ = true;
+    return status::success();
+}
+
+status key_value_store::commit() {
+    if (!in_transaction_) return error{"saved progress: no transaction to commit"};
+    if (sqlite3_get_autocommit(db_)) {
+        // SQLite already rolled back after an I/O or full-disk error.
+        in_transaction_ = false;
+        return error{"saved progress " + path_.string() + ": transaction was rolled back"};
+    }
+    status s = exec("COMMIT");
+    if (!s) {
+        rollback();
+        return s;
+    }
+    in_transaction_ = false;
+    return status::success();
+}
+
+void key_value_store::rollback() {
+    if (!in_transaction_) return;
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    in_transaction_ = false;
+}
+
+key_value_store& progress_store() {
+    static key_value_store store;
+    return store;
+}
+
+// ---------------------------------------------------------------------------
+// Internal
+// ---------------------------------------------------------------------------
+
+key_value_store::open_outcome key_value_store::open_file(std::span<const key_rule> expected, std::string& reason) {
+    const std::string file = path_.string();
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        return open_outcome::failed;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+
+    // Classifies a failed step: corruption means "move aside", anything else
+    // (locked, permissions, I/O) leaves the file alone.
+    auto failure = [&](int code) {
+        reason = sqlite3_errmsg(db_);
+        return is_damage(code) ? open_outcome::damaged : open_outcome::failed;
+    };
+    auto single_int = [&](const char* sql, int64_t& out) -> int {
+        sqlite3_stmt* stmt = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(stmt);
+            if (code == SQLITE_ROW) {
+                out = sqlite3_column_int64(stmt, 0);
+                code = SQLITE_OK;
+            } else if (code == SQLITE_DONE) {
+                out = 0;
+                code = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(stmt);
+        return code;
+    };
+
+    // Reading the header is where a file that is not a database fails.
+    int64_t app_id = 0;
+    if (rc = single_int("PRAGMA application_id", app_id); rc != SQLITE_OK) return failure(rc);
+
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return failure(rc);
+    if (verdict != "ok") {
+        reason = "integrity check: " + verdict;
+        return open_outcome::damaged;
+    }
+
+    int64_t tables = 0;
+    if (rc = single_int("SELECT count(*) FROM sqlite_master", tables); rc != SQLITE_OK) return failure(rc);
+
+    if (app_id == 0 && tables == 0) {
+        // A new (or empty) file: give it the store's layout.
+        status s = exec("BEGIN IMMEDIATE");
+        if (s) s = exec(create_schema_sql);
+        if (s) s = exec("COMMIT");
+        if (!s) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            reason = s.message();
+            return open_outcome::failed;
+        }
+    } else if (app_id != application_id) {
+        reason = "not a progress store";
+        return open_outcome::damaged;
+    }
+
+    // Rows must be what this store writes.
+    sqlite3_stmt* rows = nullptr;
+    rc = sqlite3_prepare_v2(db_, bad_row_sql, -1, &rows, nullptr);
+    if (rc != SQLITE_OK) {
+        // Our id without our table: a file damaged by hand or by another tool.
+        reason = sqlite3_errmsg(db_);
+        return rc == SQLITE_ERROR || is_damage(rc) ? open_outcome::damaged : open_outcome::failed;
+    }
+    rc = sqlite3_step(rows);
+    sqlite3_finalize(rows);
+    if (rc == SQLITE_ROW) {
+        reason = "a value that does not fit its kind";
+        return open_outcome::damaged;
+    }
+    if (rc != SQLITE_DONE) return failure(rc);
+
+    if (status s = prepare_statements(); !s) {
+        reason = s.message();
+        return open_outcome::failed;
+    }
+    for (const key_rule& rule : expected) {
+        sqlite3_bind_text(select_, 1, rule.key.data(), static_cast<int>(rule.key.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(select_);
+        const int kind = rc == SQLITE_ROW ? sqlite3_column_int(select_, 0) : -1;
+        sqlite3_reset(select_);
+        sqlite3_clear_bindings(select_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(rc);
+        if (rc == SQLITE_ROW && kind != static_cast<int>(rule.kind)) {
+            reason = "key \"" + rule.key + "\" holds " + kind_name(kind) + ", expected " +
+                     kind_name(static_cast<int>(rule.kind));
+            return open_outcome::damaged;
+        }
+    }
+
+    // The write-ahead log keeps the last committed save intact through a crash;
+    // FULL syncs it at every commit so a power cut loses at most the save in flight.
+    if (status s = exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"); !s) {
+        reason = s.message();
+        return open_outcome::failed;
+    }
+    return open_outcome::ok;
+}
+
+status key_value_store::open_memory() {
+    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        close();
+        return error{"cannot open an in-memory store"};
+    }
+    if (status s = exec(create_schema_sql); !s) {
+        close();
+        return s;
+    }
+    if (status s = prepare_statements(); !s) {
+        close();
+        return s;
+    }
+    persistent_ = false;
+    return status::success();
+}
+
+status key_value_store::prepare_statements() {
+    finalize_statements();
+    if (sqlite3_prepare_v2(db_, "SELECT kind, value FROM kv WHERE key = ?1", -1, &select_, nullptr) != SQLITE_OK)
+        return fail("prepare");
+    if (sqlite3_prepare_v2(db_,
+                           "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3)"
+                           " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                           -1, &upsert_, nullptr) != SQLITE_OK)
+        return fail("prepare");
+    return status::success();
+}
+
+void key_value_store::finalize_statements() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    select_ = nullptr;
+    upsert_ = nullptr;
+}
+
+status key_value_store::exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return status::success();
+    std::string text = "saved progress " + path_.string() + ": " + (message ? message : "error");
+    sqlite3_free(message);
+    return error{text};
+}
+
+status key_value_store::write(std::string_view key, value_kind kind, int64_t value) {
+    if (!upsert_) return error{"saved progress is not open"};
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
+    sqlite3_bind_int64(upsert_, 3, value);
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) return fail(("write \"" + std::string(key) + "\"").c_str());
+    return status::success();
+}
+
+bool key_value_store::read(std::string_view key, value_kind kind, int64_t& value) {
+    if (!select_) return false;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    bool found = false;
+    if (sqlite3_step(select_) == SQLITE_ROW && sqlite3_column_int(select_, 0) == static_cast<int>(kind)) {
+        value = sqlite3_column_int64(select_, 1);
+        found = true;
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
+}
+
+status key_value_store::fail(const char* what) {
+    return error{"saved progress " + path_.string() + ": " + what + ": " + sqlite3_errmsg(db_)};
+}
+
+}  // namespace pb

@@ -1,0 +1,106 @@
+#pragma once
+// The player's saved progress: named entries holding a typed value (32-bit int,
+// bool or 64-bit int) in one SQLite file.
+//
+// Writes between begin() and commit() land together or not at all: a crash or a
+// kill in the middle leaves the previous complete state. A file that is damaged,
+// not one of ours, or holds an expected key with the wrong type is moved aside
+// (kept as "<file>.damaged-<UTC time>") with one warning line, and the store
+// starts empty, as on a first start. The file is never overwritten in place.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pb {
+
+// File name of the progress store inside the data folder.
+inline constexpr std::string_view progress_store_file = "progress.db";
+
+enum class value_kind : int { int32 = 0, boolean = 1, int64 = 2 };
+
+// A key the caller knows, with the kind it must hold when present.
+struct key_rule {
+    std::string key;
+    value_kind kind = value_kind::int32;
+};
+
+struct key_value_store_def {
+    std::filesystem::path path;
+    // Present keys of another kind make the file count as damaged.
+    std::span<const key_rule> expected = {};
+};
+
+class key_value_store {
+public:
+    key_value_store() = default;
+    ~key_value_store();
+    key_value_store(const key_value_store&) = delete;
+    key_value_store& operator=(const key_value_store&) = delete;
+
+    // Opens (or creates) the file; closes a previously open file first. A damaged
+    // file is moved aside and a fresh one created: that is still success. When the
+    // file can be neither opened nor moved aside (permissions, locked, disk), the
+    // store runs in memory so the game can play, nothing touches the file, and the
+    // error is returned.
+    status open(const key_value_store_def& def);
+    void close();
+
+    bool is_open() const { return db_ != nullptr; }
+    // True while backed by a file (false after a failed open's in-memory fallback).
+    bool is_persistent() const { return persistent_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Where the last open moved a damaged file; empty when nothing was moved.
+    const std::filesystem::path& moved_aside() const { return moved_aside_; }
+
+    bool has(std::string_view key);
+
+    // The stored value, or fallback when the key is missing or holds another kind.
+    int32_t get_int(std::string_view key, int32_t fallback = 0);
+    bool get_bool(std::string_view key, bool fallback = false);
+    int64_t get_int64(std::string_view key, int64_t fallback = 0);
+
+    // Writing a key replaces its value and kind.
+    status set_int(std::string_view key, int32_t value);
+    status set_bool(std::string_view key, bool value);
+    status set_int64(std::string_view key, int64_t value);
+
+    // One transaction: begin, writes, then commit, or rollback to drop them.
+    // Transactions do not nest.
+    status begin();
+    status commit();
+    void rollback();
+    bool in_transaction() const { return in_transaction_; }
+
+private:
+    enum class open_outcome { ok, damaged, failed };
+
+    open_outcome open_file(std::span<const key_rule> expected, std::string& reason);
+    status open_memory();
+    status prepare_statements();
+    void finalize_statements();
+    status exec(const char* sql);
+    status write(std::string_view key, value_kind kind, int64_t value);
+    bool read(std::string_view key, value_kind kind, int64_t& value);
+    status fail(const char* what);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::filesystem::path path_;
+    std::filesystem::path moved_aside_;
+    bool persistent_ = false;
+    bool in_transaction_ = false;
+};
+
+// The process-wide store of the player's progress. The engine opens it at
+// start-up; tests point it at a temporary file.
+key_value_store& progress_store();
+
+}  // namespace pb

@@ -1,0 +1,45 @@
+#pragma once
+// Loads the text lists of the current language and the three data tables into
+// the game state. The intro runs setfisrtlanguage() and then the nine loaders in
+// the order below (LoadAll does exactly that). Each loader empties its target
+// and fills it again, so a second pass replaces everything.
+//
+// A resource that is missing or breaks its format fails the loader with one
+// message naming the resource, the row and the key, e.g.
+//   data/common/stages: row 17: key "mob3": expected "turn,kind"
+// and leaves the target empty. Rows are counted from 0, like the records.
+#include <string>
+
+#include "platform/result.h"
+#include "state/globalsingleton.h"
+
+class dataloader {
+public:
+    explicit dataloader(globalsingleton& state = globalsingleton::Instance()) : gstate(state) {}
+
+    // Language folder of the text lists, "data/en/" etc.; set by setfisrtlanguage().
+    std::string lng;
+
+    // lng from gstate.ltype: kr, jp, cn by their values, English for any other.
+    void setfisrtlanguage();
+
+    pb::status LoadUnitName();       // lng + "unit" -> unitnames (at least 9)
+    pb::status LoadSkillName();      // lng + "skill" -> skillnames (at least 9)
+    pb::status LoadMonsterName();    // lng + "monster" -> monsternames (at least 32)
+    pb::status LoadUIWord();         // lng + "words" -> words (at least 33)
+    pb::status LoadUIMessage();      // lng + "message" -> messages (at least 7)
+    pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (at least 13)
+
+    // Need unitnames and skillnames loaded.
+    pb::status LoadDefaultUnitData();
+    // Needs monsternames loaded.
+    pb::status LoadDefaultMonsterData();
+    // Checks wave monster kinds against the loaded monster table.
+    pb::status LoadDefaultStageData();
+
+    // setfisrtlanguage() and the nine loaders in order; stops at the first failure.
+    pb::status LoadAll();
+
+private:
+    globalsingleton& gstate;
+};

@@ -1,0 +1,313 @@
+#include "state/globalsingleton.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <string>
+
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+// ---------------------------------------------------------------------------
+// Quests
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Forces a float product through a float so no fused multiply-add skips its rounding.
+int32_t trunc_product(float factor, int32_t value, float minus) {
+    volatile float product = factor * static_cast<float>(value);
+    return static_cast<int32_t>(product - minus);
+}
+
+void replace_all(std::string& text, char placeholder, const std::string& with) {
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + with.size()))
+        text.replace(at, 1, with);
+}
+
+}  // namespace
+
+int32_t globalsingleton::QuestKindOfRoll(int32_t r) {
+    // Last roll of each kind 0..12.
+    static constexpr std::array<int32_t, 13> last = {14, 20, 26, 32, 38, 43, 48, 78, 90, 102, 114, 126, 156};
+    for (int32_t kind = 0; kind < static_cast<int32_t>(last.size()); ++kind)
+        if (r <= last[kind]) return kind;
+    return 12;
+}
+
+void globalsingleton::QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest) {
+    // Kinds 7..11 ask for the events of kinds 0..4 with one unit.
+    static constexpr std::array<std::array<int32_t, 2>, 13> ranges = {{
+        {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {1, 1}, {1, 1},
+        {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {3, 5},
+    }};
+    const auto& range = ranges[static_cast<size_t>(std::clamp(kind, 0, 12))];
+    lowest = range[0];
+    highest = range[1];
+}
+
+int32_t globalsingleton::QuestReward(int32_t kind, int32_t target) {
+    switch (kind) {
+        case 0: return 2 * target - 4;
+        case 1: return trunc_product(0.4f, target, 0.0f) - 4;
+        case 2: return 2 * target - 3;
+        case 3: return 3 * target - 2;
+        case 4: return 2 * target - 3;
+        case 5: return 5;
+        case 6: return 5;
+        case 7: return 4 * target - 8;
+        case 8: return 2 * trunc_product(0.4f, target, 2.0f);
+        case 9: return 4 * target - 6;
+        case 10: return 6 * target - 4;
+        case 11: return 4 * target - 6;
+        case 12: return 6 * target - 12;
+    }
+    return 0;
+}
+
+void globalsingleton::CheckQuest(int32_t value1, int32_t value3) {
+    for (questdata& quest : myquests)
+        if (quest.value1 == value1 && quest.value3 == value3) quest.AddNowvalue();
+}
+
+void globalsingleton::CreateQuest(bool isinsert, int32_t num) {
+    // Draw order matters for replays: kind, subject, target.
+    const int32_t kind = QuestKindOfRoll(pb::rng().range(0, 157));
+    int32_t subject = -1;
+    if (kind >= 7 && kind <= 11) subject = GetRandMyUnit();
+    if (kind == 12) subject = GetRandDeadMonster();
+    int32_t lowest = 0, highest = 0;
+    QuestTargetRange(kind, lowest, highest);
+    const int32_t target = pb::rng().range(lowest, highest + 1);
+
+    questdata quest;
+    quest.value1 = kind;
+    quest.value2 = target;
+    quest.value3 = subject;
+    quest.result = QuestReward(kind, target);
+    if (isinsert) {
+        assert(num >= 0 && num <= static_cast<int32_t>(myquests.size()));
+        const auto at = std::clamp<size_t>(static_cast<size_t>(std::max(num, 0)), 0, myquests.size());
+        myquests.insert(myquests.begin() + static_cast<std::ptrdiff_t>(at), quest);
+    } else {
+        myquests.push_back(quest);
+    }
+}
+
+void globalsingleton::CreateQuestMessage() {
+    for (questdata& quest : myquests) {
+        // A stored quest of an unknown kind or subject gets no text rather than a
+        // read past the lists.
+        if (quest.value1 < 0 || quest.value1 >= static_cast<int32_t>(questmessages.size())) {
+            quest.content.clear();
+            continue;
+        }
+        std::string text = questmessages[quest.value1];
+        replace_all(text, '#', std::to_string(quest.value2));
+        const int32_t subject = quest.value3;
+        if (quest.value1 >= 7 && quest.value1 <= 11 && subject >= 0 &&
+            subject < static_cast<int32_t>(defaultunit.size()))
+            replace_all(text, '@', defaultunit[subject].name);
+        if (quest.value1 == 12 && subject >= 0 && subject < static_cast<int32_t>(defaultmonster.size()))
+            replace_all(text, '@', defaultmonster[subject].name);
+        quest.content = std::move(text);
+    }
+}
+
+int32_t globalsingleton::GetMyUnitNum() const {
+    int32_t count = 0;
+    const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
+    for (int32_t i = 0; i < units; ++i)
+        if (defaultunit[i].isopen) ++count;
+    return count;
+}
+
+int32_t globalsingleton::GetRandMyUnit() const {
+    std::array<int32_t, Constants::TOTALUNIT> owned{};
+    int32_t count = 0;
+    const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
+    for (int32_t i = 0; i < units; ++i)
+        if (defaultunit[i].isopen) owned[count++] = i;
+    // Unit 0 is always owned; a store that says otherwise still gets unit 0.
+    return count == 0 ? 0 : owned[pb::rng().range(0, count)];
+}
+
+int32_t globalsingleton::GetDeadMonsterNum() const {
+    int32_t count = 0;
+    const int32_t kinds = std::min<int32_t>(Constants::TOTALMON, static_cast<int32_t>(defaultmonster.size()));
+    for (int32_t i = 0; i < kinds; ++i)
+        if (defaultmonster[i].isdead) ++count;
+    return count;
+}
+
+int32_t globalsingleton::GetRandDeadMonster() const {
+    std::array<int32_t, Constants::TOTALMON> dead{};
+    int32_t count = 0;
+    const int32_t kinds = std::min<int32_t>(Constants::TOTALMON, static_cast<int32_t>(defaultmonster.size()));
+    for (int32_t i = 0; i < kinds; ++i)
+        if (defaultmonster[i].isdead) dead[count++] = i;
+    return count == 0 ? 0 : dead[pb::rng().range(0, count)];
+}
+
+int32_t globalsingleton::GetMobnum(int32_t tear) const {
+    // Room for 10: the monster loader refuses a table with more kinds per tier.
+    std::array<int32_t, 10> found{};
+    int32_t count = 0;
+    for (const monsterdata& monster : defaultmonster)
+        if (monster.defaulttear == tear && count < static_cast<int32_t>(found.size())) found[count++] = monster.index;
+    return count == 0 ? 0 : found[pb::rng().range(0, count)];
+}
+
+// ---------------------------------------------------------------------------
+// Saved progress
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::string numbered(const char* prefix, int32_t n) { return prefix + std::to_string(n); }
+
+// Collects the first failure of a run of writes.
+struct batch {
+    pb::key_value_store& store;
+    pb::status failure;
+
+    void keep(pb::status s) {
+        if (failure && !s) failure = std::move(s);
+    }
+    void put(const std::string& key, int32_t value) { keep(store.set_int(key, value)); }
+    void put(const std::string& key, bool value) { keep(store.set_bool(key, value)); }
+    void put64(const std::string& key, int64_t value) { keep(store.set_int64(key, value)); }
+};
+
+// Runs writes as one transaction; logs and returns the failure, which leaves the
+// previous save in place.
+template <class Writes>
+pb::status transact(const char* what, Writes&& writes) {
+    pb::key_value_store& store = pb::progress_store();
+    pb::status s = store.begin();
+    if (s) {
+        batch b{store, {}};
+        writes(b);
+        s = b.failure;
+        if (s) s = store.commit();
+        else store.rollback();
+    }
+    if (!s) PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
+    return s;
+}
+
+}  // namespace
+
+pb::status globalsingleton::SaveData() {
+    return transact("progress", [&](batch& b) {
+        b.put("totalmonsterkill", totalmonsterkill);
+        b.put("totalcombook", totalcombook);
+        b.put("totalquestok", totalquestok);
+        b.put("bestturncount", bestturncount);
+        b.put("totalscore", totalscore);
+        b.put("totalcash", totalcash);
+        b.put("nowunit", nowunit);
+        b.put("bestscore", bestscore);
+        b.put("isbgm", isbgm);
+        b.put("issfx", issfx);
+        b.put("ishighquality", ishighquality);
+        assert(defaultunit.size() >= Constants::TOTALUNIT);
+        const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
+        for (int32_t i = 0; i < units; ++i) {
+            b.put(numbered("unitopen", i), defaultunit[i].isopen);
+            b.put(numbered("unitlv", i), defaultunit[i].level);
+            b.put(numbered("unitexp", i), defaultunit[i].nowexp);
+        }
+        assert(myquests.size() >= Constants::TOTALQUEST);
+        const int32_t quests = std::min<int32_t>(Constants::TOTALQUEST, static_cast<int32_t>(myquests.size()));
+        for (int32_t q = 0; q < quests; ++q) {
+            b.put(numbered("questvalue1", q), myquests[q].value1);
+            b.put(numbered("questvalue2", q), myquests[q].value2);
+            b.put(numbered("questvalue3", q), myquests[q].value3);
+            b.put(numbered("questnowvalue", q), myquests[q].nowvalue);
+            b.put(numbered("questresult", q), myquests[q].result);
+        }
+    });
+}
+
+pb::status globalsingleton::StateSaveData() {
+    return transact("campaign state", [&](batch& b) {
+        b.put("nowstage", nowstage);
+        b.put("isreview", isreview);
+        b.put("wstate", wstate);
+        b.put("totalenergy", totalenergy);
+        b.put64("energynowtime", energynowtime);
+        b.put("energyaddtime", energyaddtime);
+    });
+}
+
+void globalsingleton::LoadData() {
+    pb::key_value_store& store = pb::progress_store();
+
+    if (!store.has("totalcash")) {
+        isfirstexcute = true;
+        for (int32_t q = 0; q < Constants::TOTALQUEST; ++q) CreateQuest(false, 0);
+        SaveData();
+    }
+    if (!store.has("totalscore")) {
+        transact("statistics", [&](batch& b) {
+            b.put("totalscore", totalscore);
+            b.put("bestturncount", bestturncount);
+            b.put("totalmonsterkill", totalmonsterkill);
+            b.put("totalcombook", totalcombook);
+            b.put("totalquestok", totalquestok);
+        });
+    }
+
+    // A key missing from a known store (an older or hand-edited file) keeps the
+    // value in memory; the next save writes it.
+    totalmonsterkill = store.get_int("totalmonsterkill", totalmonsterkill);
+    totalcombook = store.get_int("totalcombook", totalcombook);
+    totalquestok = store.get_int("totalquestok", totalquestok);
+    bestturncount = store.get_int("bestturncount", bestturncount);
+    totalscore = store.get_int("totalscore", totalscore);
+    totalcash = store.get_int("totalcash", totalcash);
+    nowunit = store.get_int("nowunit", nowunit);
+    bestscore = store.get_int("bestscore", bestscore);
+    isbgm = store.get_bool("isbgm", isbgm);
+    issfx = store.get_bool("issfx", issfx);
+    ishighquality = store.get_bool("ishighquality", ishighquality);
+    nowstage = store.get_int("nowstage", nowstage);
+    isreview = store.get_bool("isreview", isreview);
+    wstate = store.get_int("wstate", wstate);
+    totalenergy = store.get_int("totalenergy", totalenergy);
+    energynowtime = store.get_int64("energynowtime", energynowtime);
+    energyaddtime = store.get_int("energyaddtime", energyaddtime);
+
+    assert(defaultunit.size() >= Constants::TOTALUNIT);
+    const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
+    for (int32_t i = 0; i < units; ++i) {
+        unitdata& unit = defaultunit[i];
+        unit.isopen = store.get_bool(numbered("unitopen", i), unit.isopen);
+        unit.level = store.get_int(numbered("unitlv", i), unit.level);
+        unit.nowexp = store.get_int(numbered("unitexp", i), unit.nowexp);
+        unit.LevelCalcu();
+    }
+
+    if (myquests.empty()) {
+        for (int32_t q = 0; q < Constants::TOTALQUEST; ++q) {
+            const std::string keys[] = {numbered("questvalue1", q), numbered("questvalue2", q),
+                                        numbered("questvalue3", q), numbered("questnowvalue", q),
+                                        numbered("questresult", q)};
+            // A slot the store lacks gets a fresh quest instead of an all-zero one.
+            if (!std::all_of(std::begin(keys), std::end(keys), [&](const std::string& k) { return store.has(k); })) {
+                CreateQuest(false, 0);
+                continue;
+            }
+            questdata quest;
+            quest.value1 = store.get_int(keys[0]);
+            quest.value2 = store.get_int(keys[1]);
+            quest.value3 = store.get_int(keys[2]);
+            quest.nowvalue = store.get_int(keys[3]);
+            quest.result = store.get_int(keys[4]);
+            quest.CheckClear();
+            myquests.push_back(quest);
+        }
+    }
+}

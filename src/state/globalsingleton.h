@@ -1,0 +1,92 @@
+#pragma once
+// The process-wide game state: tables, texts, quests, progress, options and the
+// state that several scenes share. Reached as globalsingleton::Instance(); every
+// part of the game reads and writes its fields directly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "state/constants.h"
+#include "state/monsterdata.h"
+#include "state/questdata.h"
+#include "state/singleton.h"
+#include "state/stagedata.h"
+#include "state/unitdata.h"
+
+class globalsingleton : public Singleton<globalsingleton> {
+public:
+    enum GAMEMODE : int32_t { campain_mode = 0, infinity_mode = 1 };
+    enum LANGUAGETYPE : int32_t { lng_en = 0, lng_kr = 1, lng_jp = 2, lng_cn = 3 };
+    enum TURNSTATE : int32_t { game_myturn = 0, game_myturnend = 1, game_enemyturn = 2, game_enemyturnend = 3 };
+    enum REALWORLDSTATE : int32_t { real_start = 0, real_run = 1, real_stop = 2 };
+
+    // Public so tests can build a fresh state; the game uses Instance() only.
+    globalsingleton() = default;
+
+    std::vector<unitdata> defaultunit;
+    std::vector<monsterdata> defaultmonster;
+    std::vector<questdata> myquests;
+    std::vector<std::string> unitnames;
+    std::vector<std::string> skillnames;
+    std::vector<std::string> monsternames;
+    std::vector<std::string> words;
+    std::vector<std::string> messages;
+    std::vector<std::string> questmessages;
+    std::vector<stagedata> defaultstage;
+    int32_t totalscore = 0;
+    int32_t nowturncount = 0;
+    int32_t bestturncount = 0;
+    int32_t totalmonsterkill = 0;
+    int32_t totalcombook = 0;
+    int32_t totalquestok = 0;
+    int32_t nowscore = 0;
+    TURNSTATE tstate = game_myturn;
+    int32_t totalcash = 0;
+    int32_t nowunit = 0;
+    int32_t bestscore = 0;
+    bool isbgm = true;
+    bool issfx = true;
+    bool ishighquality = false;
+    bool isfirstexcute = false;
+    bool isfirstapp = true;
+    int32_t rewardtype = 0;
+    LANGUAGETYPE ltype = lng_en;  // may hold an out-of-range stored value, read as English
+    int32_t nowstage = 0;
+    bool isreview = false;
+    int32_t wstate = 0;
+    int32_t totalenergy = 30;
+    int64_t energynowtime = 0;
+    int32_t energyaddtime = 0;
+    GAMEMODE gmode = infinity_mode;
+    REALWORLDSTATE realwstate = real_start;
+
+    // Saved progress (the process-wide pb::progress_store()). Each save is one
+    // transaction: it lands whole or not at all; a failure is logged and returned.
+    pb::status SaveData();       // progress, options, units and quests
+    pb::status StateSaveData();  // campaign and energy state
+    // Restores everything once per intro pass, after the tables are loaded. A
+    // store without "totalcash" is a first start: three new quests, then a save.
+    // Keys missing from a known store keep the values in memory.
+    void LoadData();
+
+    // Quests. Every quest whose kind and subject match advances by one.
+    void CheckQuest(int32_t value1, int32_t value3);
+    // Draws a new quest; inserts it at slot num when isinsert, else appends it.
+    void CreateQuest(bool isinsert, int32_t num);
+    // Builds every quest's content from its template: "#" target, "@" subject name.
+    void CreateQuestMessage();
+    int32_t GetMyUnitNum() const;        // owned units among 0..8
+    int32_t GetRandMyUnit() const;       // a uniformly drawn owned unit
+    int32_t GetDeadMonsterNum() const;   // kinds among 0..31 killed in this process
+    int32_t GetRandDeadMonster() const;  // a uniformly drawn killed kind
+    // A uniformly drawn monster kind of the given tier; kind 0 when none has it.
+    int32_t GetMobnum(int32_t tear) const;
+
+    // The kind a roll r in 0..156 gives a new quest (weights out of 157).
+    static int32_t QuestKindOfRoll(int32_t r);
+    // Inclusive target range of a quest kind.
+    static void QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest);
+    // Currency reward of a quest kind for a target (32-bit float products, truncated).
+    static int32_t QuestReward(int32_t kind, int32_t target);
+};
