@@ -49,9 +49,9 @@ TEST_P(RoutineWaits, HalfSecondTakesGameTime) {
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, RoutineWaits,
                          ::testing::Values(scale_case{1.0f, 30}, scale_case{0.05f, 600}, scale_case{0.0f, -1}),
-                         [](const ::testing::TestParamInfo<scale_case>& info) {
-                             return info.param.scale == 1.0f ? std::string("scale_1")
-                                  : info.param.scale == 0.0f ? std::string("scale_0")
+                         [](const ::testing::TestParamInfo<scale_case>& p) {
+                             return p.param.scale == 1.0f ? std::string("scale_1")
+                                  : p.param.scale == 0.0f ? std::string("scale_0")
                                                              : std::string("scale_0_05");
                          });
 
