@@ -1,4 +1,13 @@
-// Registers the game's scenes with the engine.
+#include "app/game_registry.h"
+
+#include "scenes/sandbox.h"
+
 namespace pb {
-void register_game_scenes() {}
+
+void register_game_scenes(engine& e) {
+    sandbox::register_scene(e);
+}
+
+const char* first_scene_name() { return "sandbox"; }
+
 }  // namespace pb

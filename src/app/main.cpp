@@ -1,6 +1,6 @@
-#include "platform/log.h"
+#include "app/game_registry.h"
+#include "platform/app.h"
 
-int main() {
-    PB_LOG_INFO("pellbrook starting");
-    return 0;
+int main(int argc, char** argv) {
+    return pb::run_app(argc, argv, pb::register_game_scenes, pb::first_scene_name());
 }

@@ -1,0 +1,276 @@
+#include "platform/app.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/debug_view.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/script.h"
+#include "platform/state_dump.h"
+
+namespace pb {
+
+namespace {
+app_options g_options;
+
+bool parse_u64(const std::string& s, uint64_t& out) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+bool parse_int(const std::string& s, int& out) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::filesystem::path executable_dir(const char* argv0) {
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path p(base);
+        SDL_free(base);
+        return p;
+    }
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+std::filesystem::path find_asset_root(const app_options& o, const char* argv0) {
+    if (!o.asset_dir.empty()) return o.asset_dir;
+    if (const char* env = std::getenv("PELLBROOK_ASSETS"); env && *env) return env;
+    const std::filesystem::path dir = executable_dir(argv0);
+    for (const auto& candidate : {dir / "assets", dir / ".." / "share" / "pellbrook" / "assets"}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return dir / "assets";
+}
+
+// Script hooks: dumps and screenshots requested from inside a script.
+struct runner_hooks : script_runner::hooks {
+    engine* eng = nullptr;
+    debug_view* view = nullptr;
+    bool failed = false;
+    void dump(const std::string& file) override {
+        if (status s = write_state_dump(*eng, file); !s) { PB_LOG_ERROR("%s", s.message().c_str()); failed = true; }
+    }
+    void screenshot(const std::string& file) override {
+        if (!view) {
+            PB_LOG_WARN("screenshot \"%s\": not available (no renderer)", file.c_str());
+            return;
+        }
+        view->draw(*eng);
+        if (status s = view->save_png(file); !s) { PB_LOG_ERROR("%s", s.message().c_str()); failed = true; }
+    }
+};
+}  // namespace
+
+const app_options& current_app_options() { return g_options; }
+
+std::string app_usage() {
+    return "usage: pellbrook [options]\n"
+           "  --help                 show this help and exit\n"
+           "  --version              show the version and exit\n"
+           "  --headless             run without a window or sound, on a virtual 60 fps clock\n"
+           "  --frames N             run N frames, then exit\n"
+           "  --scene NAME           start in scene NAME\n"
+           "  --script FILE          drive input from an automation script\n"
+           "  --dump-state FILE      write the state dump as JSON when the run ends\n"
+           "  --screenshot FILE      write the last frame as PNG when the run ends\n"
+           "  --seed N               seed the random source (replays and tests)\n"
+           "  --data-dir DIR         where progress is kept (default: $XDG_DATA_HOME/pellbrook)\n"
+           "  --assets DIR           where the game's assets are (default: next to the executable)\n"
+           "  --log-level LEVEL      debug, info, warn, error or off\n";
+}
+
+result<app_options> parse_app_options(const std::vector<std::string>& args) {
+    app_options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&](const char* what) -> result<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                return error{a + " needs " + what};
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--frames") {
+            auto v = value("a number of frames");
+            if (!v) return error{v.message()};
+            int n = 0;
+            if (!parse_int(*v, n) || n < 0) return error{"--frames needs a whole number >= 0, not \"" + *v + "\""};
+            o.frames = n;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return error{v.message()};
+            uint64_t n = 0;
+            if (!parse_u64(*v, n)) return error{"--seed needs a whole number >= 0, not \"" + *v + "\""};
+            o.seed = n;
+        } else if (a == "--scene" || a == "--script" || a == "--dump-state" || a == "--screenshot" ||
+                   a == "--data-dir" || a == "--assets" || a == "--log-level") {
+            auto v = value(a == "--scene" ? "a scene name" : a == "--log-level" ? "a level" : a == "--data-dir" || a == "--assets" ? "a folder" : "a file");
+            if (!v) return error{v.message()};
+            std::string& target = a == "--scene" ? o.scene : a == "--script" ? o.script_file : a == "--dump-state" ? o.dump_file
+                                : a == "--screenshot" ? o.screenshot_file : a == "--data-dir" ? o.data_dir : a == "--assets" ? o.asset_dir : o.log_level;
+            target = *v;
+        } else {
+            return error{"unknown option \"" + a + "\" (see --help)"};
+        }
+    }
+    if (!o.log_level.empty() && o.log_level != "debug" && o.log_level != "info" && o.log_level != "warn" &&
+        o.log_level != "error" && o.log_level != "off")
+        return error{"--log-level must be debug, info, warn, error or off"};
+    return o;
+}
+
+int run_app(int argc, char** argv, const std::function<void(engine&)>& register_scenes, const std::string& first_scene) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = parse_app_options(args);
+    if (!parsed) {
+        std::fprintf(stderr, "pellbrook: %s\n", parsed.message().c_str());
+        return 2;
+    }
+    g_options = *parsed;
+    const app_options& o = g_options;
+    if (o.help) { std::fputs(app_usage().c_str(), stdout); return 0; }
+    if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
+    if (o.log_level == "debug") set_log_level(log_level::debug);
+    else if (o.log_level == "warn") set_log_level(log_level::warn);
+    else if (o.log_level == "error") set_log_level(log_level::error);
+    else if (o.log_level == "off") set_log_level(log_level::off);
+
+    std::vector<script_command> commands;
+    if (!o.script_file.empty()) {
+        std::ifstream in(o.script_file, std::ios::binary);
+        if (!in) { std::fprintf(stderr, "pellbrook: cannot read script \"%s\"\n", o.script_file.c_str()); return 2; }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto script = parse_script(text.str(), o.script_file);
+        if (!script) { std::fprintf(stderr, "pellbrook: %s\n", script.message().c_str()); return 2; }
+        commands = std::move(*script);
+    }
+    if (o.headless && !o.frames && o.script_file.empty()) {
+        std::fprintf(stderr, "pellbrook: --headless needs --frames N or --script FILE (it would never end)\n");
+        return 2;
+    }
+
+    set_asset_root(find_asset_root(o, argv[0]));
+    rng().reseed(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "pellbrook: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    int exit_code = 0;
+    {
+        engine eng;
+        register_scenes(eng);
+        const std::string start = o.scene.empty() ? first_scene : o.scene;
+        if (!eng.has_scene(start)) {
+            std::string names;
+            for (const auto& n : eng.scene_names()) names += (names.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "pellbrook: unknown scene \"%s\" (scenes: %s)\n", start.c_str(), names.c_str());
+            SDL_Quit();
+            return 2;
+        }
+
+        std::unique_ptr<debug_view> view;
+        if (o.headless) {
+            if (!o.screenshot_file.empty() || !commands.empty()) {
+                if (auto v = debug_view::create_offscreen(1280, 720)) view = std::move(*v);
+            }
+        } else {
+            auto v = debug_view::create_window("Pellbrook", 1280, 720);
+            if (!v) {
+                std::fprintf(stderr, "pellbrook: %s; run with --headless --frames N to play without a screen\n",
+                             v.message().c_str());
+                SDL_Quit();
+                return 1;
+            }
+            view = std::move(*v);
+        }
+        const auto fit_camera = [&] {
+            if (!view) return;
+            camera& cam = eng.main_camera();
+            cam.screen_w = float(view->width());
+            cam.screen_h = float(view->height());
+            cam.fit_width(12.8f);
+        };
+        fit_camera();
+        eng.load_scene(start);
+
+        script_runner runner(std::move(commands));
+        runner_hooks hooks;
+        hooks.eng = &eng;
+        hooks.view = view.get();
+        runner.set_hooks(&hooks);
+        const bool scripted = !o.script_file.empty();
+
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double freq = double(SDL_GetPerformanceFrequency());
+        int frames_run = 0;
+        bool script_done = !scripted;
+        while (!eng.quit_requested()) {
+            if (o.frames && frames_run >= *o.frames) break;
+            if (!script_done) {
+                runner.before_frame(eng);
+                script_done = runner.finished();
+                if (eng.quit_requested()) break;
+            } else if (scripted && o.headless && !o.frames) {
+                break;  // the script's last frame has run
+            }
+            float dt = 1.0f / 60.0f;
+            if (!o.headless) {
+                SDL_Event ev;
+                while (SDL_PollEvent(&ev)) {
+                    if (ev.type == SDL_QUIT) eng.request_quit();
+                    if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) view->toggle_fullscreen();
+                    if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        view->refresh_size();
+                        fit_camera();
+                    }
+                    eng.input().push_sdl_event(ev, view->width(), view->height());
+                }
+                const uint64_t now = SDL_GetPerformanceCounter();
+                dt = float(double(now - last) / freq);
+                last = now;
+            }
+            eng.step_frame(dt);
+            ++frames_run;
+            if (view && !o.headless) {
+                view->draw(eng);
+                view->present();
+            }
+        }
+        if (hooks.failed) exit_code = 1;
+        if (!o.dump_file.empty()) {
+            if (status s = write_state_dump(eng, o.dump_file); !s) {
+                PB_LOG_ERROR("%s", s.message().c_str());
+                exit_code = 1;
+            }
+        }
+        if (!o.screenshot_file.empty()) {
+            if (view) {
+                view->draw(eng);
+                if (status s = view->save_png(o.screenshot_file); !s) {
+                    PB_LOG_ERROR("%s", s.message().c_str());
+                    exit_code = 1;
+                }
+            }
+        }
+    }
+    SDL_Quit();
+    return exit_code;
+}
+
+}  // namespace pb

@@ -1,0 +1,44 @@
+#pragma once
+// The executable's front door: command-line options, the headless and
+// windowed loops, scripts, dumps and screenshots.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace pb {
+
+class engine;
+
+struct app_options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::optional<int> frames;
+    std::string scene;
+    std::string script_file;
+    std::string dump_file;
+    std::string screenshot_file;
+    std::string data_dir;
+    std::string asset_dir;
+    std::string log_level;
+};
+
+// Parses argv; a bad option fails with a one-line message.
+result<app_options> parse_app_options(const std::vector<std::string>& args);
+std::string app_usage();
+
+// The options the process was started with (data dir for the store, etc.).
+const app_options& current_app_options();
+
+// Runs the game. `register_scenes` adds the game's scenes to the engine;
+// `first_scene` is started when --scene is not given. Returns the exit code:
+// 0 clean exit, 1 no display or a runtime failure, 2 bad arguments, script or data.
+int run_app(int argc, char** argv, const std::function<void(engine&)>& register_scenes,
+            const std::string& first_scene);
+
+}  // namespace pb

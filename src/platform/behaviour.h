@@ -1,0 +1,79 @@
+#pragma once
+// Behaviours are the components that carry game logic. The engine calls them
+// in a fixed order each frame:
+//   start (once, before the first fixed_update/update after first activation)
+//   fixed_update and contacts (per physics step), update, routines,
+//   late_update, drawing, end-of-frame routines.
+// awake runs when the object is instantiated (or first activated, if it was
+// created inactive). Inactive objects and disabled behaviours get no calls.
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/routine.h"
+
+namespace pb {
+
+class game_object;
+
+// What a behaviour learns about a contact or trigger overlap.
+struct contact_info {
+    game_object* other = nullptr;  // the other object (never null when delivered)
+    const char* other_tag = "";    // its tag, as at delivery time
+    vec2 other_position{};         // its world position, as at delivery time
+    vec2 point{};                  // a contact point in world units (solid contacts)
+    vec2 normal{};                 // from this object towards the other (solid contacts)
+};
+
+class behaviour : public component {
+public:
+    // Lower runs first within each phase; equal orders run in creation order.
+    // A scene states set-up order with this (a battle's pools before its manager).
+    int execution_order() const { return execution_order_; }
+    void set_execution_order(int order);
+
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy, not being destroyed.
+    bool is_active_and_enabled() const;
+    bool started() const { return started_; }
+
+    // Starts a timed routine owned by this behaviour; runs it up to its first wait.
+    // Ignored (the routine is dropped) when the behaviour is not active and enabled.
+    void start_routine(routine r);
+    void stop_all_routines();
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void late_update() {}
+    virtual void fixed_update() {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+    virtual void on_destroy() {}
+    virtual void on_contact_begin(const contact_info&) {}
+    virtual void on_trigger_enter(const contact_info&) {}
+    virtual void on_app_pause(bool /*paused*/) {}
+    // Touch hooks on this object's colliders: a press that began on one of them,
+    // the pointer moving while held, and the release (wherever it happens).
+    virtual void on_pointer_down() {}
+    virtual void on_pointer_drag() {}
+    virtual void on_pointer_up() {}
+
+protected:
+    void on_attached() override;
+    void on_hierarchy_active_changed(bool active) override;
+    void on_detached() override;
+
+private:
+    friend class engine;
+    int execution_order_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enable_notified_ = false;  // on_enable delivered and not yet matched by on_disable
+    uint64_t sequence_ = 0;         // creation order, for ties in execution order
+    uint32_t generation_ = 0;       // bumped whenever the routines are dropped
+};
+
+}  // namespace pb

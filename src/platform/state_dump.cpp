@@ -1,0 +1,72 @@
+#include "platform/state_dump.h"
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace pb {
+
+namespace {
+struct section {
+    std::string name;
+    std::function<nlohmann::ordered_json()> fill;
+};
+std::vector<section>& sections() {
+    static std::vector<section> s;
+    return s;
+}
+}  // namespace
+
+void register_dump_section(std::string name, std::function<nlohmann::ordered_json()> fill) {
+    for (auto& s : sections())
+        if (s.name == name) { s.fill = std::move(fill); return; }
+    sections().push_back({std::move(name), std::move(fill)});
+}
+
+void clear_dump_sections() { sections().clear(); }
+
+double dump_number(double v) {
+    if (!std::isfinite(v)) return 0.0;
+    const double r = std::round(v * 10000.0) / 10000.0;
+    return r == 0.0 ? 0.0 : r;  // no "-0.0"
+}
+
+nlohmann::ordered_json make_state_dump(const engine& e) {
+    using json = nlohmann::ordered_json;
+    json d;
+    d["format"] = k_dump_format_version;
+    d["frame"] = e.time().frame;
+    d["time"] = dump_number(e.time().time);
+    d["time_scale"] = dump_number(e.time().scale);
+    d["scene"] = e.scene_name();
+    json objects = json::array();
+    for (const game_object* o : e.objects()) {
+        json j;
+        j["name"] = o->name();
+        j["tag"] = o->tag();
+        j["active"] = o->active_in_hierarchy();
+        const vec2 p = o->position();
+        j["position"] = {dump_number(p.x), dump_number(p.y)};
+        if (const rigid_body* rb = o->body()) {
+            const vec2 v = rb->velocity();
+            j["velocity"] = {dump_number(v.x), dump_number(v.y)};
+        }
+        objects.push_back(std::move(j));
+    }
+    d["objects"] = std::move(objects);
+    for (const auto& s : sections()) d[s.name] = s.fill();
+    return d;
+}
+
+status write_state_dump(const engine& e, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return error{"cannot write state dump \"" + file + "\""};
+    out << make_state_dump(e).dump(2) << "\n";
+    out.flush();
+    if (!out) return error{"cannot write state dump \"" + file + "\""};
+    return {};
+}
+
+}  // namespace pb

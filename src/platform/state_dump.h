@@ -1,0 +1,30 @@
+#pragma once
+// The state dump: JSON of the running game for tests and replays. The engine
+// part (frame, time, scene, objects) is always there; game code adds its own
+// sections by name. Same seed and same script give the same bytes.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+
+namespace pb {
+
+class engine;
+
+constexpr int k_dump_format_version = 1;
+
+// Adds (or replaces) a section "name" filled by `fill` at dump time.
+void register_dump_section(std::string name, std::function<nlohmann::ordered_json()> fill);
+void clear_dump_sections();
+
+nlohmann::ordered_json make_state_dump(const engine& e);
+// Writes the dump to a file (pretty-printed, final newline).
+status write_state_dump(const engine& e, const std::string& file);
+
+// Rounds to 4 decimals, so dumps read well and tiny float noise stays out of diffs.
+double dump_number(double v);
+
+}  // namespace pb

@@ -1,0 +1,86 @@
+#include "scenes/sandbox.h"
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/random.h"
+
+namespace sandbox {
+
+namespace {
+
+// Scene values.
+constexpr float k_arena_width = 12.8f;     // world units
+constexpr float k_arena_height = 7.2f;     // world units
+constexpr float k_wall = 0.4f;             // wall thickness, world units
+constexpr float k_ball_radius = 0.35f;     // world units
+constexpr float k_sling_radius = 0.5f;     // world units
+constexpr float k_sling_force = 500.0f;    // newtons per world unit of pull, applied for one step
+constexpr float k_max_pull = 1.2f;         // world units
+constexpr float k_bounciness = 0.6f;
+
+// The sling ball: press on it, drag back, release to fling it the other way.
+class sling : public pb::behaviour {
+public:
+    int launches = 0;
+    bool dragging = false;
+    pb::vec2 pull{};
+
+    void on_pointer_down() override {
+        dragging = true;
+        pull = {};
+    }
+    void on_pointer_drag() override {
+        if (!dragging) return;
+        const pb::vec2 touch = eng().main_camera().screen_to_world(eng().input().pointer_position());
+        pull = touch - owner().position();
+        if (pull.length() > k_max_pull) pull = pull.normalized() * k_max_pull;
+    }
+    void on_pointer_up() override {
+        if (!dragging) return;
+        dragging = false;
+        if (pull.length() < 0.2f) return;
+        // Δv = F·dt/m over the next step: a full pull of 1.2 at mass 1 gives about 12 units/s.
+        owner().body()->add_force(-pull * k_sling_force);
+        ++launches;
+    }
+};
+
+void add_wall(pb::engine& e, const char* name, pb::vec2 pos, pb::vec2 size) {
+    pb::game_object& w = e.create_object(name);
+    w.set_tag("bottom");
+    w.set_position(pos);
+    w.add_component<pb::collider>(pb::collider_def{.kind = pb::collider_def::shape::box, .size = size,
+                                                   .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+}
+
+}  // namespace
+
+void register_scene(pb::engine& engine, int ball_count) {
+    engine.register_scene("sandbox", [ball_count](pb::engine& e) {
+        const float hw = k_arena_width * 0.5f, hh = k_arena_height * 0.5f;
+        add_wall(e, "floor", {0.0f, -hh + k_wall * 0.5f}, {k_arena_width, k_wall});
+        add_wall(e, "ceiling", {0.0f, hh - k_wall * 0.5f}, {k_arena_width, k_wall});
+        add_wall(e, "leftwall", {-hw + k_wall * 0.5f, 0.0f}, {k_wall, k_arena_height});
+        add_wall(e, "rightwall", {hw - k_wall * 0.5f, 0.0f}, {k_wall, k_arena_height});
+
+        for (int i = 0; i < ball_count; ++i) {
+            pb::game_object& b = e.create_object("ball" + std::to_string(i));
+            b.set_tag("monster");
+            b.set_position({pb::rng().range(-5.0f, 5.0f), pb::rng().range(-1.0f, 2.5f)});
+            b.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 0.5f});
+            b.add_component<pb::collider>(pb::collider_def{
+                .radius = k_ball_radius * pb::rng().range(0.7f, 1.4f), .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+            b.body()->set_velocity({pb::rng().range(-4.0f, 4.0f), pb::rng().range(-1.0f, 4.0f)});
+        }
+
+        pb::game_object& s = e.create_object("unit");
+        s.set_tag("Player");
+        s.set_position({-4.0f, -2.5f});
+        s.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 1.0f, .continuous = true});
+        s.add_component<pb::collider>(pb::collider_def{.radius = k_sling_radius, .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+        s.add_component<sling>();
+    });
+}
+
+}  // namespace sandbox

@@ -1,0 +1,128 @@
+// The real executable, run headless: arguments, scripts, dumps, determinism.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct run_result {
+    int code;
+    std::string err;
+};
+
+fs::path temp_dir() {
+    fs::path d = fs::temp_directory_path() / ("pb_headless_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+run_result run(const std::string& args) {
+    const fs::path err = temp_dir() / "stderr.txt";
+    const std::string cmd = std::string(PB_TEST_EXE) + " " + args + " 2>" + err.string() + " >/dev/null";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s.str()};
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+TEST(Headless, SandboxRunWritesValidDump) {
+    const fs::path out = temp_dir() / "out.json";
+    const run_result r = run("--headless --scene sandbox --frames 600 --dump-state " + out.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto dump = nlohmann::json::parse(read(out));
+    EXPECT_EQ(dump["format"], 1);
+    EXPECT_EQ(dump["frame"], 600);
+    EXPECT_EQ(dump["scene"], "sandbox");
+    EXPECT_NEAR(dump["time"].get<double>(), 10.0, 1e-3);
+    bool found_unit = false;
+    for (const auto& o : dump["objects"]) found_unit |= o["name"] == "unit";
+    EXPECT_TRUE(found_unit);
+}
+
+nlohmann::json unit_of(const nlohmann::json& dump) {
+    for (const auto& o : dump["objects"])
+        if (o["name"] == "unit") return o;
+    return {};
+}
+
+TEST(Headless, ScriptDrivesADragAndIsDeterministic) {
+    const fs::path dir = temp_dir();
+    // The sling ball rests at about (-4, -2.9); pull it back-left and let go.
+    write(dir / "drag.txt",
+          "# fling the unit\n"
+          "wait 90\n"
+          "dump " + (dir / "before.json").string() + "\n"
+          "world drag -4 -2.9 -5 -3.3 10\n"
+          "wait 5\n"
+          "dump " + (dir / "after.json").string() + "\n"
+          "wait 30\n");
+    for (const char* name : {"a.json", "b.json"}) {
+        const run_result r = run("--headless --seed 7 --script " + (dir / "drag.txt").string() + " --dump-state " +
+                                 (dir / name).string());
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const auto before = unit_of(nlohmann::json::parse(read(dir / "before.json")));
+    const auto after = unit_of(nlohmann::json::parse(read(dir / "after.json")));
+    ASSERT_FALSE(before.is_null());
+    EXPECT_GT(after["velocity"][0].get<double>(), 3.0);  // flung to the right
+    EXPECT_GT(after["position"][1].get<double>(), before["position"][1].get<double>());
+    EXPECT_EQ(read(dir / "a.json"), read(dir / "b.json"));
+}
+
+TEST(Headless, BadArgumentsAndScriptsExitWithTwoAndSayWhy) {
+    const fs::path dir = temp_dir();
+    write(dir / "bad.txt", "wait 3\ntap 10\n");
+    struct bad_case {
+        std::string args;
+        std::string message;
+    };
+    const bad_case cases[] = {
+        {"--frobnicate", "unknown option"},
+        {"--frames", "--frames needs"},
+        {"--frames -3 --headless", "whole number"},
+        {"--headless", "needs --frames"},
+        {"--headless --frames 1 --scene nowhere", "unknown scene"},
+        {"--headless --script " + (dir / "bad.txt").string(), "bad.txt:2: usage: down|move|up|tap X Y"},
+        {"--headless --script " + (dir / "missing.txt").string(), "cannot read script"},
+    };
+    for (const bad_case& c : cases) {
+        const run_result r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
+    }
+}
+
+TEST(Headless, HelpAndVersion) {
+    EXPECT_EQ(run("--help").code, 0);
+    EXPECT_EQ(run("--version").code, 0);
+}
+
+TEST(Headless, ScreenshotIsWrittenOffscreen) {
+    const fs::path png = temp_dir() / "shot.png";
+    const run_result r = run("--headless --frames 30 --screenshot " + png.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string data = read(png);
+    ASSERT_GT(data.size(), 8u);
+    EXPECT_EQ(data.substr(1, 3), "PNG");
+}
+
+}  // namespace
