@@ -284,7 +284,7 @@ std::string top_feature(const theme& t, scatter& rnd, int count) {
         const double y = piece_top;
         switch (t.map) {
             case 1:
-                if (i % 2 == 0) s += flower(x, y - 14, 9, i % 4 == 0 ? t.accent2 : "#ffffff", 3);
+                if (i % 2 == 0) s += flower(x, y - 12, 9, i % 4 == 0 ? t.accent2 : "#ffffff", 3);
                 else s += path(pathd().M(x - 12, y).L(x - 6, y - 20).L(x, y - 4).L(x + 5, y - 22).L(x + 12, y).Z(),
                                outlined(t.top, 3));
                 break;
@@ -293,9 +293,9 @@ std::string top_feature(const theme& t, scatter& rnd, int count) {
                 else s += path(pathd().M(x - 12, y).A(12, 12, 0, false, true, x + 12, y).Z(), outlined(t.accent2, 3));
                 break;
             case 3:
+                s += circle(x, y - 12, 14, fill(t.accent, 0.18));
                 s += rect(x - 4, y - 14, 8, 14, 3, outlined("#f2e8ff", 3));
                 s += path(pathd().M(x - 13, y - 12).A(13, 11, 0, false, true, x + 13, y - 12).Z(), outlined(t.accent, 3));
-                s += circle(x, y - 14, 20, fill(t.accent, 0.18));
                 break;
             default:
                 s += path(pathd().poly({x - 10, y, x - 4, y - 20, x + 3, y - 8, x + 9, y - 18, x + 12, y}),
