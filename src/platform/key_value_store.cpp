@@ -262,7 +262,10 @@ key_value_store::open_outcome key_value_store::open_file(std::span<const key_rul
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW) return failure(rc);
     if (verdict != "ok") {
-        reason = "integrity check: " + verdict;
+        // The report can run to many lines; its first finding is enough for the log.
+        constexpr std::string_view banner = "*** in database main ***\n";
+        if (verdict.starts_with(banner)) verdict.erase(0, banner.size());
+        reason = "integrity check: " + verdict.substr(0, verdict.find('\n'));
         return open_outcome::damaged;
     }
 
