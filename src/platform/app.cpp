@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/debug_view.h"
+#include "platform/renderer.h"
+#include "platform/ui.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -54,7 +55,7 @@ std::filesystem::path find_asset_root(const app_options& o, const char* argv0) {
 // Script hooks: dumps and screenshots requested from inside a script.
 struct runner_hooks : script_runner::hooks {
     engine* eng = nullptr;
-    debug_view* view = nullptr;
+    renderer* view = nullptr;
     bool failed = false;
     void dump(const std::string& file) override {
         if (status s = write_state_dump(*eng, file); !s) { PB_LOG_ERROR("%s", s.message().c_str()); failed = true; }
@@ -174,6 +175,7 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
     int exit_code = 0;
     {
         engine eng;
+        ui_system::install(eng);
         register_scenes(eng);
         const std::string start = o.scene.empty() ? first_scene : o.scene;
         if (!eng.has_scene(start)) {
@@ -184,13 +186,13 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
             return 2;
         }
 
-        std::unique_ptr<debug_view> view;
+        std::unique_ptr<renderer> view;
         if (o.headless) {
             if (!o.screenshot_file.empty() || !commands.empty()) {
-                if (auto v = debug_view::create_offscreen(1280, 720)) view = std::move(*v);
+                if (auto v = renderer::create_offscreen(1280, 720)) view = std::move(*v);
             }
         } else {
-            auto v = debug_view::create_window("Pellbrook", 1280, 720);
+            auto v = renderer::create_window("Pellbrook", 1280, 720);
             if (!v) {
                 std::fprintf(stderr, "pellbrook: %s; run with --headless --frames N to play without a screen\n",
                              v.message().c_str());
@@ -201,10 +203,8 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
         }
         const auto fit_camera = [&] {
             if (!view) return;
-            camera& cam = eng.main_camera();
-            cam.screen_w = float(view->width());
-            cam.screen_h = float(view->height());
-            cam.fit_width(12.8f);
+            view->refresh_size(eng);
+            eng.main_camera().fit_width(12.8f);
         };
         fit_camera();
         eng.load_scene(start);
@@ -236,7 +236,6 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
                     if (ev.type == SDL_QUIT) eng.request_quit();
                     if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) view->toggle_fullscreen();
                     if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        view->refresh_size();
                         fit_camera();
                     }
                     eng.input().push_sdl_event(ev, view->width(), view->height());

@@ -41,6 +41,7 @@ engine::~engine() {
     for (auto& slot : routines_)
         if (!slot.dead && slot.handle) slot.handle.destroy();
     routines_.clear();
+    systems_.clear();
     physics_.reset();
     if (g_current == this) g_current = previous_current_;
 }
@@ -390,6 +391,7 @@ void engine::do_load_scene() {
     destroy_pending_ = true;
     free_destroyed();
     physics_->contacts().clear();
+    debug_draw_physics = false;
     scene_name_ = pending_scene_;
     const auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const scene_entry& s) { return s.name == scene_name_; });
     const scene_builder builder = it->builder;  // the builder may register scenes
@@ -423,6 +425,7 @@ void engine::step_frame(float unscaled_dt) {
 
     camera_.screen_w = camera_.screen_w > 0 ? camera_.screen_w : 1.0f;
     update_pointer_hooks();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->early_update(*this);
     run_starts();
     run_physics();
     for_each_behaviour([this](behaviour& b) {
@@ -439,6 +442,12 @@ void engine::step_frame(float unscaled_dt) {
     compact_routines();
     free_destroyed();
     in_frame_ = false;
+}
+
+float engine::interpolation_alpha() const {
+    const float fixed = time_.fixed_delta;
+    if (!(fixed > 0.0f)) return 1.0f;
+    return std::clamp(static_cast<float>(accumulator_ / fixed), 0.0f, 1.0f);
 }
 
 void engine::run_physics() {

@@ -37,6 +37,14 @@ struct time_state {
     int max_steps_per_frame = 8;  // physics catch-up cap
 };
 
+// Engine-wide services that need a slot in the frame (the UI event system).
+class engine_system {
+public:
+    virtual ~engine_system() = default;
+    // After input is applied, before start() and physics.
+    virtual void early_update(engine&) {}
+};
+
 // Builds a template's object tree under `root` (a fresh object named by the caller).
 using prefab = std::function<void(game_object& root)>;
 // Builds a scene's objects.
@@ -93,8 +101,26 @@ public:
 
     // Called once per frame after late_update (drawing goes here).
     void set_draw_hook(std::function<void()> hook) { draw_hook_ = std::move(hook); }
+    // Scenes that want their colliders outlined on screen (the sandbox) set this.
+    bool debug_draw_physics = false;
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+
+    // Engine-owned services, destroyed with the engine.
+    template <class T>
+    T& add_system(std::unique_ptr<T> s) {
+        T& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* find_system() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // How far the frame is between the last two physics steps (0..1), for drawing.
+    float interpolation_alpha() const;
 
     // Routines waiting right now (for tests and the state dump).
     size_t routine_count() const;
@@ -178,6 +204,7 @@ private:
     uint64_t pointer_target_id_ = 0;
     game_object* pointer_target_ = nullptr;
 
+    std::vector<std::unique_ptr<engine_system>> systems_;
     std::function<void()> draw_hook_;
     bool quit_requested_ = false;
     bool in_frame_ = false;

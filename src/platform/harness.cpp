@@ -1,10 +1,14 @@
 #include "platform/harness.h"
 
 #include "platform/random.h"
+#include "platform/ui.h"
 
 namespace pb {
 
-harness::harness(uint64_t seed) { rng().reseed(seed); }
+harness::harness(uint64_t seed) {
+    rng().reseed(seed);
+    ui_system::install(engine_);
+}
 
 void harness::frames(int n) {
     for (int i = 0; i < n; ++i) engine_.step_frame(k_frame);

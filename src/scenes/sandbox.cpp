@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/random.h"
+#include "platform/sprite.h"
 
 namespace sandbox {
 
@@ -58,6 +59,7 @@ void add_wall(pb::engine& e, const char* name, pb::vec2 pos, pb::vec2 size) {
 
 void register_scene(pb::engine& engine, int ball_count) {
     engine.register_scene("sandbox", [ball_count](pb::engine& e) {
+        e.debug_draw_physics = true;
         const float hw = k_arena_width * 0.5f, hh = k_arena_height * 0.5f;
         add_wall(e, "floor", {0.0f, -hh + k_wall * 0.5f}, {k_arena_width, k_wall});
         add_wall(e, "ceiling", {0.0f, hh - k_wall * 0.5f}, {k_arena_width, k_wall});
@@ -69,8 +71,10 @@ void register_scene(pb::engine& engine, int ball_count) {
             b.set_tag("monster");
             b.set_position({pb::rng().range(-5.0f, 5.0f), pb::rng().range(-1.0f, 2.5f)});
             b.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 0.5f});
-            b.add_component<pb::collider>(pb::collider_def{
-                .radius = k_ball_radius * pb::rng().range(0.7f, 1.4f), .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+            const float radius = k_ball_radius * pb::rng().range(0.7f, 1.4f);
+            b.add_component<pb::collider>(pb::collider_def{.radius = radius, .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+            b.add_component<pb::sprite>(pb::sprite_def{.picture = "monsters/" + std::to_string(1 + i % 32) + "/1",
+                                                       .size = {radius * 2.6f, radius * 2.6f}, .flip_x = true});
             b.body()->set_velocity({pb::rng().range(-4.0f, 4.0f), pb::rng().range(-1.0f, 4.0f)});
         }
 
@@ -79,6 +83,7 @@ void register_scene(pb::engine& engine, int ball_count) {
         s.set_position({-4.0f, -2.5f});
         s.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 1.0f, .continuous = true});
         s.add_component<pb::collider>(pb::collider_def{.radius = k_sling_radius, .material = {.friction = 0.3f, .bounciness = k_bounciness}});
+        s.add_component<pb::sprite>(pb::sprite_def{.picture = "char/1/1", .size = {k_sling_radius * 2.6f, k_sling_radius * 2.6f}, .order = 1});
         s.add_component<sling>();
     });
 }

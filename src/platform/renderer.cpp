@@ -1,0 +1,568 @@
+#include "platform/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+
+namespace pb {
+
+extern void (*g_ui_text_release)(ui_text&);
+
+namespace {
+
+renderer* g_text_owner = nullptr;
+
+// Size steps for rasterising SVG: the picture is drawn scaled from the step at
+// or above its on-screen size, so a scale tween re-rasterises only a few times.
+constexpr std::array<int, 16> k_buckets = {16, 24, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024, 2048};
+
+// Reads the picture's natural size from an SVG's width/height or viewBox.
+vec2 svg_natural_size(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[2048] = {};
+    in.read(head, sizeof head - 1);
+    const std::string text(head, static_cast<size_t>(in.gcount()));
+    const size_t svg = text.find("<svg");
+    if (svg == std::string::npos) return {};
+    const size_t end = text.find('>', svg);
+    const std::string tag = text.substr(svg, end == std::string::npos ? std::string::npos : end - svg);
+    const auto attr = [&](const char* name) -> std::string {
+        const std::string key = std::string(" ") + name + "=\"";
+        const size_t p = tag.find(key);
+        if (p == std::string::npos) return {};
+        const size_t q = tag.find('"', p + key.size());
+        return tag.substr(p + key.size(), q - p - key.size());
+    };
+    if (std::string vb = attr("viewBox"); !vb.empty()) {
+        for (char& c : vb) if (c == ',') c = ' ';
+        std::istringstream s(vb);
+        float x = 0, y = 0, w = 0, h = 0;
+        if (s >> x >> y >> w >> h && w > 0 && h > 0) return {w, h};
+    }
+    const float w = std::strtof(attr("width").c_str(), nullptr);
+    const float h = std::strtof(attr("height").c_str(), nullptr);
+    return w > 0 && h > 0 ? vec2{w, h} : vec2{};
+}
+
+void make_grey(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            uint8_t* p = row + x * 4;  // RGBA32
+            const uint8_t l = static_cast<uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(l * 0.8f);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+}  // namespace
+
+void release_text_hook(ui_text& t) {
+    if (g_text_owner) g_text_owner->release_text(t);
+}
+
+// ---------------------------------------------------------------------------
+// texture_cache
+// ---------------------------------------------------------------------------
+
+texture_cache::~texture_cache() {
+    for (auto& [key, t] : textures_)
+        if (t.handle) SDL_DestroyTexture(t.handle);
+}
+
+int texture_cache::bucket_for(float pixels) {
+    for (int b : k_buckets)
+        if (pixels <= float(b)) return b;
+    return k_buckets.back();
+}
+
+const texture_cache::picture_info& texture_cache::info(std::string_view path) {
+    if (auto it = infos_.find(path); it != infos_.end()) return it->second;
+    picture_info pi;
+    if (auto file = find_resource(path, {".svg", ".png"})) {
+        pi.file = file->string();
+        pi.svg = file->extension() == ".svg";
+        if (pi.svg) {
+            pi.natural = svg_natural_size(pi.file);
+        } else if (SDL_Surface* s = IMG_Load(pi.file.c_str())) {
+            pi.natural = {float(s->w), float(s->h)};
+            SDL_FreeSurface(s);
+        }
+        if (pi.natural.x <= 0) {
+            PB_LOG_ERROR("picture \"%.*s\" (%s) has no readable size", int(path.size()), path.data(), pi.file.c_str());
+            pi.missing = true;
+        }
+    } else {
+        PB_LOG_ERROR("missing picture \"%.*s\"", int(path.size()), path.data());
+        pi.missing = true;
+    }
+    return infos_.emplace(std::string(path), std::move(pi)).first->second;
+}
+
+vec2 texture_cache::natural_size(std::string_view path) {
+    const picture_info& pi = info(path);
+    return pi.missing ? vec2{} : pi.natural;
+}
+
+const texture* texture_cache::get(std::string_view path, int bucket, bool greyed) {
+    const picture_info& pi = info(path);
+    if (pi.missing) return nullptr;
+    if (!pi.svg) bucket = 0;  // PNGs exist at one size
+    std::string key(path);
+    key += '#';
+    key += std::to_string(bucket);
+    if (greyed) key += 'g';
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
+
+    SDL_Surface* raw = nullptr;
+    if (pi.svg) {
+        // Fit the longer side to the step, keeping the aspect ratio.
+        const float k = float(bucket) / std::max(pi.natural.x, pi.natural.y);
+        const int w = std::max(1, int(std::lround(pi.natural.x * k)));
+        const int h = std::max(1, int(std::lround(pi.natural.y * k)));
+        if (SDL_RWops* rw = SDL_RWFromFile(pi.file.c_str(), "rb")) {
+            raw = IMG_LoadSizedSVG_RW(rw, w, h);
+            SDL_RWclose(rw);
+        }
+    } else {
+        raw = IMG_Load(pi.file.c_str());
+    }
+    texture t;
+    if (raw) {
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (s) {
+            if (greyed) make_grey(s);
+            t.handle = SDL_CreateTextureFromSurface(renderer_, s);
+            t.w = s->w;
+            t.h = s->h;
+            SDL_FreeSurface(s);
+            if (t.handle) SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (!t.handle) PB_LOG_ERROR("cannot load picture \"%s\": %s", pi.file.c_str(), IMG_GetError());
+    auto [it, _] = textures_.emplace(std::move(key), t);
+    return it->second.handle ? &it->second : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// renderer: set-up
+// ---------------------------------------------------------------------------
+
+result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return error{std::string("no display available (") + SDL_GetError() + ")"};
+    std::unique_ptr<renderer> r(new renderer());
+    r->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!r->window_) return error{std::string("cannot open a window (") + SDL_GetError() + ")"};
+    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!r->renderer_) return error{std::string("cannot create a renderer (") + SDL_GetError() + ")"};
+    SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
+    r->init_common();
+    return r;
+}
+
+result<std::unique_ptr<renderer>> renderer::create_offscreen(int w, int h) {
+    std::unique_ptr<renderer> r(new renderer());
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!r->surface_) return error{std::string("cannot create an offscreen surface (") + SDL_GetError() + ")"};
+    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+    if (!r->renderer_) return error{std::string("cannot create an offscreen renderer (") + SDL_GetError() + ")"};
+    r->w_ = w;
+    r->h_ = h;
+    r->init_common();
+    return r;
+}
+
+void renderer::init_common() {
+    if (!TTF_WasInit()) TTF_Init();
+    textures_ = std::make_unique<texture_cache>(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    draw_list_.reserve(1024);
+    live_texts_.reserve(256);
+    g_text_owner = this;
+    g_ui_text_release = &release_text_hook;
+}
+
+renderer::~renderer() {
+    if (g_text_owner == this) {
+        g_text_owner = nullptr;
+        g_ui_text_release = nullptr;
+    }
+    for (ui_text* t : live_texts_) {
+        if (t->cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.fill));
+        if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
+        t->cache = {};
+    }
+    // Sprites and images keep only raw pointers into the cache: forget them.
+    for (sprite* s : sprite::all()) s->draw_cache() = {};
+    textures_.reset();
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    if (world_layer_) SDL_DestroyTexture(world_layer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void renderer::refresh_size(engine& e) {
+    if (window_) SDL_GetRendererOutputSize(renderer_, &w_, &h_);
+    camera& cam = e.main_camera();
+    cam.screen_w = float(w_);
+    cam.screen_h = float(h_);
+}
+
+void renderer::toggle_fullscreen() {
+    if (!window_) return;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void renderer::remove_pass(render_pass* p) { passes_.erase(std::remove(passes_.begin(), passes_.end(), p), passes_.end()); }
+
+TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
+    std::string key(path);
+    key += '#' + std::to_string(px) + '#' + std::to_string(outline_px);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    if (auto file = find_resource(path, {".ttf", ".otf", ".ttc", ".woff2", ".woff"})) {
+        f = TTF_OpenFont(file->string().c_str(), px);
+        if (f && outline_px > 0) TTF_SetFontOutline(f, outline_px);
+        if (!f) PB_LOG_ERROR("cannot open font \"%s\": %s", file->string().c_str(), TTF_GetError());
+    } else {
+        PB_LOG_ERROR("missing font \"%.*s\"", int(path.size()), path.data());
+    }
+    fonts_.emplace(std::move(key), f);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// renderer: drawing
+// ---------------------------------------------------------------------------
+
+void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+    SDL_SetTextureColorMod(t.handle, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
+    SDL_SetTextureAlphaMod(t.handle, to_byte(tint.a));
+    const SDL_FRect dst{d.x, d.y, d.w, d.h};
+    const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void renderer::fill_rect(const rect& d, color c) {
+    SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
+    const SDL_FRect r{d.x, d.y, d.w, d.h};
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void renderer::draw(engine& e) {
+    refresh_size(e);
+    vec2 offset{};
+    for (render_pass* p : passes_) offset += p->camera_offset(e);
+
+    // World layer into its own texture, so effects can post-process it.
+    if (!world_layer_ || world_w_ != w_ || world_h_ != h_) {
+        if (world_layer_) SDL_DestroyTexture(world_layer_);
+        world_layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        world_w_ = w_;
+        world_h_ = h_;
+    }
+    const bool layered = world_layer_ && SDL_SetRenderTarget(renderer_, world_layer_) == 0;
+    SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b), 255);
+    SDL_RenderClear(renderer_);
+    draw_sprites(e, offset);
+    for (render_pass* p : passes_) p->draw_world(*this, e);
+    if (debug_physics || e.debug_draw_physics) draw_debug_physics(e);
+    if (layered) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        bool composited = false;
+        for (render_pass* p : passes_)
+            if (!composited) composited = p->composite_world(*this, e, world_layer_);
+        if (!composited) SDL_RenderCopy(renderer_, world_layer_, nullptr, nullptr);
+    }
+    draw_ui(e);
+    for (render_pass* p : passes_) p->draw_overlay(*this, e);
+}
+
+namespace {
+// Where a body-driven object is drawn this frame: between its last two steps.
+vec2 drawn_position(const game_object& o, float alpha, float& rotation) {
+    rotation = o.rotation();
+    for (const game_object* a = &o; a; a = a->parent()) {
+        const rigid_body* rb = a->body();
+        if (!rb || rb->type() == body_type::static_body) continue;
+        const vec2 cur = a->position();
+        const vec2 drawn = rb->previous_position() + (cur - rb->previous_position()) * alpha;
+        if (a == &o) {
+            float dr = o.rotation() - rb->previous_rotation();
+            if (std::fabs(dr) < 180.0f) rotation = rb->previous_rotation() + dr * alpha;
+        }
+        return o.position() + (drawn - cur);
+    }
+    return o.position();
+}
+}  // namespace
+
+void renderer::draw_sprites(engine& e, vec2 offset) {
+    draw_list_.clear();
+    for (sprite* s : sprite::all())
+        if (s->visible() && !s->picture().empty() && s->owner().active_in_hierarchy()) draw_list_.push_back(s);
+    std::sort(draw_list_.begin(), draw_list_.end(), [](const sprite* a, const sprite* b) {
+        if (a->layer() != b->layer()) return a->layer() < b->layer();
+        if (a->order() != b->order()) return a->order() < b->order();
+        return a->owner().id() < b->owner().id();
+    });
+    camera cam = e.main_camera();
+    cam.position += offset;
+    const float ppu = cam.pixels_per_unit();
+    const float alpha = e.interpolation_alpha();
+    sprites_drawn = 0;
+    for (sprite* s : draw_list_) {
+        sprite::cache& c = s->draw_cache();
+        if (!c.resolved) {
+            c.natural_px = textures_->natural_size(s->picture());
+            c.resolved = true;
+        }
+        if (c.natural_px.x <= 0) continue;
+        const vec2 world_size = s->size().x > 0 ? s->size() : c.natural_px / 100.0f;
+        const vec2 scale = s->owner().lossy_scale();
+        const float w = world_size.x * std::fabs(scale.x) * ppu, h = world_size.y * std::fabs(scale.y) * ppu;
+        if (w < 0.5f || h < 0.5f) continue;
+        const int bucket = texture_cache::bucket_for(std::max(w, h));
+        if (bucket != c.bucket) {
+            c.texture = textures_->get(s->picture(), bucket);
+            c.bucket = bucket;
+        }
+        if (!c.texture) continue;
+        float rot = 0.0f;
+        const vec2 p = cam.world_to_screen(drawn_position(s->owner(), alpha, rot));
+        const bool fx = s->flip_x() != (scale.x < 0), fy = s->flip_y() != (scale.y < 0);
+        draw_texture(*static_cast<const texture*>(c.texture), {p.x - w * 0.5f, p.y - h * 0.5f, w, h}, -rot, fx, fy, s->tint());
+        ++sprites_drawn;
+    }
+}
+
+void renderer::draw_ui(engine& e) {
+    (void)e;
+    texts_drawn = 0;
+    for (canvas* c : canvas::sorted()) {
+        if (!c->owner().active_in_hierarchy()) continue;
+        for_each_in_draw_order(c->owner(), [&](game_object& o) {
+            for (auto& comp : o.components()) {
+                if (auto* img = dynamic_cast<ui_image*>(comp.get())) draw_image(*img);
+                else if (auto* txt = dynamic_cast<ui_text*>(comp.get())) draw_text(*txt);
+            }
+        });
+    }
+}
+
+void renderer::draw_image(ui_image& img) {
+    if (!img.visible || img.tint.a <= 0.0f) return;
+    const ui_rect* r = img.owner().get_component<ui_rect>();
+    if (!r) return;
+    rect d = r->screen_rect();
+    if (d.w < 0.5f || d.h < 0.5f) return;
+    const float amount = std::clamp(img.fill_amount, 0.0f, 1.0f);
+    if (img.fill != fill_method::none && amount <= 0.0f) return;
+    if (img.picture().empty()) {
+        rect f = d;
+        if (img.fill == fill_method::horizontal) { f.w *= amount; if (img.fill_from_end) f.x = d.x + d.w - f.w; }
+        if (img.fill == fill_method::vertical) { f.h *= amount; if (!img.fill_from_end) f.y = d.y + d.h - f.h; }
+        fill_rect(f, img.tint);
+        return;
+    }
+    if (img.cache.natural_px.x <= 0) img.cache.natural_px = textures_->natural_size(img.picture());
+    if (img.cache.natural_px.x <= 0) return;
+    if (img.preserve_aspect) {
+        const float k = std::min(d.w / img.cache.natural_px.x, d.h / img.cache.natural_px.y);
+        const float w = img.cache.natural_px.x * k, h = img.cache.natural_px.y * k;
+        d = {d.x + (d.w - w) * 0.5f, d.y + (d.h - h) * 0.5f, w, h};
+    }
+    const int bucket = texture_cache::bucket_for(std::max(d.w, d.h));
+    if (bucket != img.cache.bucket || img.greyed != img.cache.greyed) {
+        img.cache.texture = textures_->get(img.picture(), bucket, img.greyed);
+        img.cache.bucket = bucket;
+        img.cache.greyed = img.greyed;
+    }
+    if (!img.cache.texture) return;
+    const texture& t = *static_cast<const texture*>(img.cache.texture);
+    SDL_SetTextureColorMod(t.handle, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
+    SDL_SetTextureAlphaMod(t.handle, to_byte(img.tint.a));
+    if (img.fill == fill_method::none || amount >= 1.0f) {
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderCopyF(renderer_, t.handle, nullptr, &dst);
+        return;
+    }
+    if (img.fill == fill_method::horizontal || img.fill == fill_method::vertical) {
+        SDL_Rect src{0, 0, t.w, t.h};
+        SDL_FRect dst{d.x, d.y, d.w, d.h};
+        if (img.fill == fill_method::horizontal) {
+            src.w = std::max(1, int(std::lround(t.w * amount)));
+            dst.w = d.w * amount;
+            if (img.fill_from_end) { src.x = t.w - src.w; dst.x = d.x + d.w - dst.w; }
+        } else {
+            src.h = std::max(1, int(std::lround(t.h * amount)));
+            dst.h = d.h * amount;
+            if (!img.fill_from_end) { src.y = t.h - src.h; dst.y = d.y + d.h - dst.h; }
+        }
+        SDL_RenderCopyF(renderer_, t.handle, &src, &dst);
+        return;
+    }
+    // Radial: a fan from the top centre, anticlockwise by default, covering `amount` of the turn.
+    constexpr int k_segments = 48;
+    SDL_Vertex verts[k_segments + 2];
+    int indices[k_segments * 3];
+    const SDL_Color col{to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b), to_byte(img.tint.a)};
+    const vec2 c{d.x + d.w * 0.5f, d.y + d.h * 0.5f};
+    verts[0] = {{c.x, c.y}, col, {0.5f, 0.5f}};
+    const int n = std::max(1, int(std::ceil(k_segments * amount)));
+    const float dir = img.fill_from_end ? 1.0f : -1.0f;
+    for (int i = 0; i <= n; ++i) {
+        const float a = -k_pi * 0.5f + dir * 2.0f * k_pi * amount * float(i) / float(n);
+        // Project the ray onto the rectangle's border, so corners fill too.
+        const float dx = std::cos(a), dy = std::sin(a);
+        const float k = 1.0f / std::max(std::fabs(dx), std::fabs(dy));
+        const float u = 0.5f + 0.5f * dx * k, v = 0.5f + 0.5f * dy * k;
+        verts[i + 1] = {{d.x + u * d.w, d.y + v * d.h}, col, {u, v}};
+    }
+    int k = 0;
+    for (int i = 0; i < n; ++i) { indices[k++] = 0; indices[k++] = i + 1; indices[k++] = i + 2; }
+    SDL_RenderGeometry(renderer_, t.handle, verts, n + 2, indices, k);
+}
+
+void renderer::release_text(ui_text& t) {
+    if (t.cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.fill));
+    if (t.cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.outline));
+    t.cache = {};
+    live_texts_.erase(std::remove(live_texts_.begin(), live_texts_.end(), &t), live_texts_.end());
+}
+
+void renderer::draw_text(ui_text& txt) {
+    if (!txt.visible || txt.text().empty() || txt.tint.a <= 0.0f) return;
+    const ui_rect* r = txt.owner().get_component<ui_rect>();
+    const canvas* cv = r ? r->owner_canvas() : nullptr;
+    if (!r || !cv) return;
+    const rect d = r->screen_rect();
+    const vec2 s = r->ui_scale();
+    const float k = cv->scale_factor() * std::fabs(s.y);
+    const int px = std::max(1, int(std::lround(txt.size * k)));
+    const int wrap_px = txt.wrap ? std::max(1, int(d.w)) : 0;
+    const int outline_px = txt.outline > 0.0f ? std::max(1, int(std::lround(txt.outline * k))) : 0;
+    auto& c = txt.cache;
+    if (!c.fill || c.revision != txt.revision || c.px != px || c.wrap_px != wrap_px || c.outline_px != outline_px) {
+        if (c.fill || c.outline) release_text(txt);
+        c.revision = txt.revision;
+        c.px = px;
+        c.wrap_px = wrap_px;
+        c.outline_px = outline_px;
+        TTF_Font* f = font(txt.font(), px);
+        if (!f) return;
+        const bool centre = txt.align == text_align::upper_center || txt.align == text_align::middle_center || txt.align == text_align::lower_center;
+        const bool right = txt.align == text_align::upper_right || txt.align == text_align::middle_right || txt.align == text_align::lower_right;
+        const int wrapped_align = centre ? TTF_WRAPPED_ALIGN_CENTER : right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT;
+        const SDL_Color white{255, 255, 255, 255};
+        const auto render = [&](TTF_Font* font_) -> SDL_Surface* {
+            TTF_SetFontWrappedAlign(font_, wrapped_align);
+            return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
+                               : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
+        };
+        if (SDL_Surface* surf = render(f)) {
+            c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
+            c.w = surf->w;
+            c.h = surf->h;
+            SDL_FreeSurface(surf);
+        }
+        if (outline_px > 0)
+            if (TTF_Font* of = font(txt.font(), px, outline_px))
+                if (SDL_Surface* surf = render(of)) {
+                    c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
+                    SDL_FreeSurface(surf);
+                }
+        if (!c.fill) return;
+        live_texts_.push_back(&txt);
+    }
+    // Place the block in the rectangle by the alignment.
+    const int col = static_cast<int>(txt.align) % 3, row = static_cast<int>(txt.align) / 3;
+    const float x = col == 0 ? d.x : col == 1 ? d.x + (d.w - float(c.w)) * 0.5f : d.x + d.w - float(c.w);
+    const float y = row == 0 ? d.y : row == 1 ? d.y + (d.h - float(c.h)) * 0.5f : d.y + d.h - float(c.h);
+    const auto blit = [&](void* tex, float ox, float oy, int w, int h, color tint) {
+        auto* t = static_cast<SDL_Texture*>(tex);
+        SDL_SetTextureColorMod(t, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
+        SDL_SetTextureAlphaMod(t, to_byte(tint.a * txt.tint.a));
+        const SDL_FRect dst{x + ox, y + oy, float(w), float(h)};
+        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+    };
+    if (txt.shadow.x != 0.0f || txt.shadow.y != 0.0f)
+        blit(c.fill, txt.shadow.x * k, -txt.shadow.y * k, c.w, c.h, {txt.shadow_color.r, txt.shadow_color.g, txt.shadow_color.b, txt.shadow_color.a});
+    if (c.outline) {
+        int ow = 0, oh = 0;
+        SDL_QueryTexture(static_cast<SDL_Texture*>(c.outline), nullptr, nullptr, &ow, &oh);
+        blit(c.outline, -float(c.outline_px), -float(c.outline_px), ow, oh, txt.outline_color);
+    }
+    blit(c.fill, 0, 0, c.w, c.h, {txt.tint.r, txt.tint.g, txt.tint.b, 1.0f});
+    ++texts_drawn;
+}
+
+void renderer::draw_debug_physics(engine& e) {
+    const camera& cam = e.main_camera();
+    b2World& world = e.physics().native();
+    SDL_SetRenderDrawColor(renderer_, 0x80, 0xff, 0x80, 0xc0);
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        if (!b->IsEnabled()) continue;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->GetType() == b2Shape::e_circle) {
+                const auto* cs = static_cast<const b2CircleShape*>(f->GetShape());
+                const b2Vec2 p = b->GetWorldPoint(cs->m_p);
+                const vec2 sp = cam.world_to_screen({p.x, p.y});
+                const float rr = cs->m_radius * cam.pixels_per_unit();
+                for (int i = 0; i < 32; ++i) {
+                    const float a0 = 2 * k_pi * float(i) / 32, a1 = 2 * k_pi * float(i + 1) / 32;
+                    SDL_RenderDrawLineF(renderer_, sp.x + rr * std::cos(a0), sp.y + rr * std::sin(a0), sp.x + rr * std::cos(a1), sp.y + rr * std::sin(a1));
+                }
+            } else if (f->GetType() == b2Shape::e_polygon) {
+                const auto* ps = static_cast<const b2PolygonShape*>(f->GetShape());
+                for (int i = 0; i < ps->m_count; ++i) {
+                    const b2Vec2 a = b->GetWorldPoint(ps->m_vertices[i]);
+                    const b2Vec2 c2 = b->GetWorldPoint(ps->m_vertices[(i + 1) % ps->m_count]);
+                    const vec2 sa = cam.world_to_screen({a.x, a.y}), sb = cam.world_to_screen({c2.x, c2.y});
+                    SDL_RenderDrawLineF(renderer_, sa.x, sa.y, sb.x, sb.y);
+                }
+            }
+        }
+    }
+}
+
+void renderer::present() {
+    if (window_) SDL_RenderPresent(renderer_);
+}
+
+status renderer::save_png(const std::string& file) {
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) return error{std::string("screenshot failed: ") + SDL_GetError()};
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        SDL_FreeSurface(shot);
+        return error{std::string("screenshot failed: ") + SDL_GetError()};
+    }
+    const int rc = IMG_SavePNG(shot, file.c_str());
+    SDL_FreeSurface(shot);
+    if (rc != 0) return error{"cannot write screenshot \"" + file + "\": " + IMG_GetError()};
+    return {};
+}
+
+}  // namespace pb

@@ -1,0 +1,144 @@
+#pragma once
+// Draws the scene with SDL's renderer, into a window or an offscreen surface:
+// sprites (sorted, at positions interpolated between physics steps), then
+// effect passes, then the UI canvases. Rendering only reads the scene; the
+// game runs the same without a renderer.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/math.h"
+#include "platform/result.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace pb {
+
+class engine;
+class sprite;
+class ui_image;
+class ui_text;
+class renderer;
+
+// A rasterised picture.
+struct texture {
+    SDL_Texture* handle = nullptr;
+    int w = 0, h = 0;
+};
+
+// Pictures by resource path: SVG rasterised at the size it is drawn (in size
+// steps, cached per step), PNG loaded once. Missing pictures are logged once.
+class texture_cache {
+public:
+    explicit texture_cache(SDL_Renderer* r) : renderer_(r) {}
+    ~texture_cache();
+    texture_cache(const texture_cache&) = delete;
+    texture_cache& operator=(const texture_cache&) = delete;
+
+    // Natural size in pixels (an SVG's viewBox, a PNG's size); zero when missing.
+    vec2 natural_size(std::string_view path);
+    // The size step a drawing of max(w, h) pixels uses.
+    static int bucket_for(float pixels);
+    // The picture rasterised at size step `bucket`; null when missing.
+    const texture* get(std::string_view path, int bucket, bool greyed = false);
+    size_t size() const { return textures_.size(); }
+
+private:
+    struct picture_info {
+        std::string file;
+        bool svg = false;
+        bool missing = false;
+        vec2 natural{};
+    };
+    const picture_info& info(std::string_view path);
+
+    SDL_Renderer* renderer_;
+    std::map<std::string, picture_info, std::less<>> infos_;
+    std::map<std::string, texture, std::less<>> textures_;
+};
+
+// Effect passes (particles, weather, camera effects) plug in here.
+class render_pass {
+public:
+    virtual ~render_pass() = default;
+    // Added to the camera position for this frame's world drawing (screen shake).
+    virtual vec2 camera_offset(const engine&) { return {}; }
+    // After the sprites, on the world layer (particles, weather).
+    virtual void draw_world(renderer&, const engine&) {}
+    // Replaces the plain copy of the world layer to the screen when it returns true (radial blur, grading).
+    virtual bool composite_world(renderer&, const engine&, SDL_Texture* /*world*/) { return false; }
+    // After the UI (flashes).
+    virtual void draw_overlay(renderer&, const engine&) {}
+};
+
+class renderer {
+public:
+    ~renderer();
+    renderer(const renderer&) = delete;
+    renderer& operator=(const renderer&) = delete;
+
+    // A resizable, high-DPI window with vsync; fails with a message when there is no display.
+    static result<std::unique_ptr<renderer>> create_window(const char* title, int w, int h);
+    // Offscreen (software) rendering, for headless screenshots and tests.
+    static result<std::unique_ptr<renderer>> create_offscreen(int w, int h);
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* native() const { return renderer_; }
+    texture_cache& textures() { return *textures_; }
+    // Rereads the output size (after a window resize) and tells the engine's camera.
+    void refresh_size(engine& e);
+    void toggle_fullscreen();
+
+    void draw(engine& e);
+    void present();
+    status save_png(const std::string& file);
+
+    void add_pass(render_pass* p) { passes_.push_back(p); }
+    void remove_pass(render_pass* p);
+    color clear_color = color::rgb(0x222a44);
+    bool debug_physics = false;
+
+    // Drawing helpers for passes and widgets.
+    void draw_texture(const texture& t, const rect& dst_screen, float angle_deg, bool flip_x, bool flip_y, color tint);
+    void fill_rect(const rect& dst_screen, color c);
+    // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
+    TTF_Font* font(std::string_view path, int px, int outline_px = 0);
+
+    // Statistics of the last frame.
+    int sprites_drawn = 0;
+    int texts_drawn = 0;
+
+private:
+    renderer() = default;
+    void init_common();
+    void draw_sprites(engine& e, vec2 camera_offset);
+    void draw_ui(engine& e);
+    void draw_image(ui_image& img);
+    void draw_text(ui_text& txt);
+    void draw_debug_physics(engine& e);
+    void release_text(ui_text& t);
+    friend void release_text_hook(ui_text&);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* world_layer_ = nullptr;
+    int world_w_ = 0, world_h_ = 0;
+    int w_ = 0, h_ = 0;
+    std::unique_ptr<texture_cache> textures_;
+    std::map<std::string, TTF_Font*, std::less<>> fonts_;
+    std::vector<render_pass*> passes_;
+    std::vector<sprite*> draw_list_;
+    std::vector<ui_text*> live_texts_;
+};
+
+}  // namespace pb
