@@ -81,7 +81,7 @@ TEST(SaveInterrupted, KillingTheProcessMidSaveAlwaysReopensToACompleteSave) {
     fixture::temp_dir dir;
     const auto file = dir / "progress.db";
     pb::rng().reseed(2024);
-    int32_t last = 0;
+    int32_t last = 0, last_state = 0;
     int kills = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t pid = start_worker(file);
@@ -104,9 +104,13 @@ TEST(SaveInterrupted, KillingTheProcessMidSaveAlwaysReopensToACompleteSave) {
         const int32_t state = save_counter(store, false);
         ASSERT_GE(saved, 0) << "round " << round << ": torn or missing progress save";
         ASSERT_GE(saved, last) << "round " << round << ": a committed save went missing";
-        // The two saves are separate transactions: the kill may fall between them.
-        ASSERT_TRUE(state == saved || state == saved - 1) << "round " << round << ": " << saved << " vs " << state;
+        ASSERT_GE(state, last_state) << "round " << round << ": a committed save went missing";
+        // The two saves are separate transactions and the kill may fall between
+        // them; a worker killed before its first campaign save leaves the old one.
+        ASSERT_TRUE(state == saved || state == saved - 1 || state == last_state)
+            << "round " << round << ": progress " << saved << ", campaign " << state;
         last = saved;
+        last_state = state;
     }
     EXPECT_EQ(kills, 40);
     EXPECT_GT(last, 40) << "the worker should have completed many saves";
