@@ -34,8 +34,8 @@ UNITS = [
 # Per-tier strength. TIER_HP: the hit points one monster of the tier has
 # before its kind's factor; TIER_ATK: its attack. Both come from the
 # turns-to-kill and hits-to-die targets in the README.
-TIER_HP = [21, 24, 29, 35, 41, 48, 55, 63, 72, 81, 91, 101, 111, 121, 131, 141]
-TIER_ATK = [5.0, 5.4, 6.0, 6.8, 7.6, 8.4, 9.2, 10.0, 10.8, 11.6, 12.4, 13.2, 14.0, 14.6, 15.2, 15.8]
+TIER_HP = [21, 24, 31, 38, 45, 52, 59, 66, 73, 81, 90, 99, 108, 119, 131, 144]
+TIER_ATK = [5.0, 5.6, 6.6, 7.6, 8.6, 9.4, 10.2, 10.8, 11.4, 12.0, 12.6, 13.2, 13.8, 14.6, 15.4, 16.2]
 # shooters aim and hit more often, so they are frailer and softer; lobbers
 # often miss and hit harder; chargers take the front and are sturdier
 TYPE_HP = {SHOT: 0.9, CHARGE: 1.1, LOB: 1.0}
@@ -62,8 +62,8 @@ MONSTER_KINDS = [
     (7, LOB, 4, 1.25, 45, 200, 300),     # 15 stone golem
     (7, CHARGE, 2, 0.9, 45, 300, 260),   # 16 dire wolf
     (8, SHOT, 1, 0.9, 50, 200, 300),     # 17 cyclops bat
-    (8, LOB, 3, 1.2, 50, 230, 330),      # 18 goblin bomber
-    (9, CHARGE, 3, 1.15, 55, 290, 280),  # 19 minotaur
+    (8, LOB, 3, 1.1, 50, 230, 330),      # 18 goblin bomber
+    (9, CHARGE, 3, 1.2, 55, 290, 280),   # 19 minotaur
     (9, SHOT, 2, 0.9, 55, 200, 300),     # 20 ice wraith
     (10, LOB, 3, 1.0, 60, 220, 340),     # 21 lava toad
     (10, CHARGE, 2, 1.0, 60, 260, 240),  # 22 giant scorpion
@@ -181,7 +181,7 @@ def wave_kinds(i, count, boss):
 
 def wave_turns(rng, i, count, boss):
     x = i / 199
-    weights = [(1, int(10 + 35 * x)), (2, 40), (3, int(50 - 35 * x))]
+    weights = [(1, int(10 + 20 * x)), (2, 40), (3, int(50 - 20 * x))]
     turns = [1]
     for w in range(1, count):
         gap = pick(rng, weights)
@@ -251,18 +251,23 @@ def write_tables():
 SHOT_HITS = 3.0
 HIT_RATE = 0.7
 CONTACT = 0.3
-EXPECTED_LEVEL = [(60, 0), (120, 1), (170, 2), (200, 3)]
+# The level of the player's best unit, rising evenly to 3 at stage 200.
+FINAL_LEVEL = 3.0
 
 
 def expected_level(stage):
-    for last, level in EXPECTED_LEVEL:
-        if stage <= last:
-            return level
-    return EXPECTED_LEVEL[-1][1]
+    return FINAL_LEVEL * (stage - 1) / 199
+
+
+def unit_value(base, level):
+    """The level formula, read between whole levels for the expected level."""
+    low = int(level)
+    part = level - low
+    return level_value(base, low) * (1 - part) + level_value(base, low + 1) * part
 
 
 def simulate(stage, row, level, unit=0):
-    hit = level_value(UNITS[unit][1], level) * SHOT_HITS
+    hit = unit_value(UNITS[unit][1], level) * SHOT_HITS
     waves = []
     for w in range(row["mobcount"]):
         turn, kind = (int(v) for v in row["mob%d" % (w + 1)].split(","))
@@ -292,6 +297,44 @@ def simulate(stage, row, level, unit=0):
     return taken, turn - 1
 
 
+def endless_turns(level, unit=0):
+    """Turn ends an endless battle lasts under the same model, no heal items."""
+    hit = level_value(UNITS[unit][1], level) * SHOT_HITS
+    hp_left = float(level_value(UNITS[unit][0], level))
+
+    def average(tier):
+        ms = [MONSTERS[k - 1] for k in kinds_of_tier(tier)]
+        n = len(ms)
+        cool = round(sum(m[4] for m in ms) / n)
+        return [sum(m[2] for m in ms) / n, sum(m[3] for m in ms) / n, cool, cool]
+
+    alive = [average(0)]
+    tier = 1
+    turn_end = 0
+    while True:
+        if alive:
+            target = alive[0]
+            hp_left -= CONTACT * target[1]
+            target[0] -= hit
+            if target[0] <= 0:
+                alive.pop(0)
+        for m in alive:
+            m[3] -= 1
+            if m[3] <= 0:
+                m[3] = m[2]
+                hp_left -= 0.9 * m[1] * HIT_RATE
+        if hp_left <= 0:
+            return turn_end
+        turn_end += 1
+        # three arrivals every six turn ends, one tier higher each time, up to 15
+        if turn_end >= 3 and turn_end % 6 in (3, 5, 0):
+            alive.append(average(tier))
+            if turn_end % 6 == 0:
+                tier = min(15, tier + 1)
+        if turn_end > 1000:
+            return turn_end
+
+
 def report():
     print("unit levels 0..6 (hp / atk):")
     for k, (hp, atk, _, _) in enumerate(UNITS, 1):
@@ -305,17 +348,27 @@ def report():
             sum(m[4] for m in ms) / len(ms), sum(m[2] * m[3] / m[4] for m in ms) / len(ms),
             ["hp %d atk %d cool %d" % (m[2], m[3], m[4]) for m in ms]))
     stages = build_stages()
-    print("stage tier waves last-wave | level: turns taken/hp ...")
-    for s in (1, 2, 5, 10, 20, 25, 30, 40, 50, 60, 75, 90, 100, 110, 125, 140, 150, 160, 175, 190, 199, 200):
+    print("stage tier waves turns | hp lost in % of unit 1's hp: at the expected level | L0 .. L4")
+    for s in (1, 5, 10, 25, 50, 51, 75, 100, 101, 125, 150, 151, 175, 190, 199, 200):
         row = stages[s - 1]
-        cells = []
-        for level in range(5):
-            taken, turns = simulate(s, row, level)
-            cells.append("L%d %2d %4.0f%%" % (level, turns, 100 * taken / level_value(UNITS[0][0], level)))
-        last = int(row["mob%d" % row["mobcount"]].split(",")[0])
-        mark = "*" if expected_level(s) is not None else ""
-        print("  %3d  %2d  %2d  %3d  | %s  (expected L%d)" % (
-            s, stage_tier(s - 1), row["mobcount"], last, " | ".join(cells), expected_level(s)))
+        level = expected_level(s)
+        taken, turns = simulate(s, row, level)
+        cells = ["L%.2f %3.0f%%" % (level, 100 * taken / unit_value(UNITS[0][0], level))]
+        for whole in range(5):
+            taken, _ = simulate(s, row, whole)
+            cells.append("%4.0f%%" % (100 * taken / level_value(UNITS[0][0], whole)))
+        print("  %3d  %2d  %2d  %3d  | %s" % (
+            s, stage_tier(s - 1), row["mobcount"], turns, " | ".join(cells)))
+    print("blocks of ten stages, hp lost at the expected level (%):")
+    for block in range(20):
+        values = []
+        for s in range(block * 10 + 1, block * 10 + 11):
+            level = expected_level(s)
+            taken, _ = simulate(s, stages[s - 1], level)
+            values.append("%3.0f" % (100 * taken / unit_value(UNITS[0][0], level)))
+        print("  %3d-%3d: %s" % (block * 10 + 1, block * 10 + 10, " ".join(values)))
+    print("endless, unit 1: turn ends survived by level:",
+          ", ".join("L%d %d" % (level, endless_turns(level)) for level in range(7)))
 
 
 if __name__ == "__main__":
