@@ -18,6 +18,7 @@ void behaviour::set_enabled(bool enabled) {
     if (!owner().active_in_hierarchy() || !awoken_) return;
     if (enabled) {
         if (!enable_notified_) { enable_notified_ = true; on_enable(); }
+        if (!started_) e.starts_pending_ = true;
     } else {
         e.drop_routines(*this);
         if (enable_notified_) { enable_notified_ = false; on_disable(); }

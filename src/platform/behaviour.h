@@ -7,6 +7,7 @@
 // awake runs when the object is instantiated (or first activated, if it was
 // created inactive). Inactive objects and disabled behaviours get no calls.
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -60,6 +61,20 @@ public:
     virtual void on_pointer_drag() {}
     virtual void on_pointer_up() {}
 
+    // Which per-frame callbacks a behaviour type overrides; the engine skips the
+    // others, so an empty update() costs nothing per frame.
+    enum callback_bits : uint8_t { has_update = 1, has_late_update = 2, has_fixed_update = 4 };
+    template <class T>
+    static constexpr uint8_t callbacks_of() {
+        uint8_t bits = 0;
+        if constexpr (!std::is_same_v<decltype(&T::update), void (behaviour::*)()>) bits |= has_update;
+        if constexpr (!std::is_same_v<decltype(&T::late_update), void (behaviour::*)()>) bits |= has_late_update;
+        if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (behaviour::*)()>) bits |= has_fixed_update;
+        return bits;
+    }
+    uint8_t callbacks() const { return callbacks_; }
+    void set_callbacks(uint8_t bits) { callbacks_ = bits; }
+
 protected:
     void on_attached() override;
     void on_hierarchy_active_changed(bool active) override;
@@ -74,6 +89,7 @@ private:
     bool enable_notified_ = false;  // on_enable delivered and not yet matched by on_disable
     uint64_t sequence_ = 0;         // creation order, for ties in execution order
     uint32_t generation_ = 0;       // bumped whenever the routines are dropped
+    uint8_t callbacks_ = has_update | has_late_update | has_fixed_update;
 };
 
 }  // namespace pb

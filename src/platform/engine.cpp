@@ -151,9 +151,10 @@ void engine::destroy_now(game_object& obj) {
     obj.destroy_requested_ = true;
     // Children first, so a parent's body outlives the colliders attached to it.
     while (!obj.children_.empty()) destroy_now(*obj.children_.back());
-    for (auto& c : obj.components_)
-        if (auto* b = dynamic_cast<behaviour*>(c.get()); b && b->awoken_) b->on_destroy();
+    for (behaviour* b : obj.behaviours_)
+        if (b->awoken_) b->on_destroy();
     for (auto it = obj.components_.rbegin(); it != obj.components_.rend(); ++it) (*it)->on_detached();
+    obj.behaviours_.clear();
     obj.components_.clear();
     obj.body_ = nullptr;
     if (obj.parent_) {
@@ -199,6 +200,7 @@ void engine::wake(behaviour& b) {
     }
     if (b.enabled_ && !b.enable_notified_) {
         b.enable_notified_ = true;
+        if (!b.started_) starts_pending_ = true;
         b.on_enable();
     }
 }
@@ -244,6 +246,8 @@ void engine::ensure_started(behaviour& b) {
 void engine::run_starts() {
     // Behaviours activated by another's start() start in the same pass when they sort later,
     // and in the next frame's pass (or lazily before their first update) otherwise.
+    if (!starts_pending_ && new_behaviours_.empty()) return;
+    starts_pending_ = false;
     for_each_behaviour([this](behaviour& b) { ensure_started(b); });
 }
 
@@ -430,11 +434,11 @@ void engine::step_frame(float unscaled_dt) {
     run_physics();
     for_each_behaviour([this](behaviour& b) {
         ensure_started(b);
-        b.update();
+        if (b.callbacks_ & behaviour::has_update) b.update();
     });
     run_routines(wait_kind::seconds);
     for_each_behaviour([](behaviour& b) {
-        if (b.started_) b.late_update();
+        if (b.started_ && (b.callbacks_ & behaviour::has_late_update)) b.late_update();
     });
     if (draw_hook_) draw_hook_();
     run_routines(wait_kind::end_of_frame);
@@ -462,6 +466,7 @@ void engine::run_physics() {
     while (accumulator_ + 1e-9 >= fixed && steps < time_.max_steps_per_frame) {
         time_.delta = fixed;  // game code in fixed_update reads the step length
         for_each_behaviour([this](behaviour& b) {
+            if (!(b.callbacks_ & behaviour::has_fixed_update)) return;
             ensure_started(b);
             b.fixed_update();
         });
@@ -485,10 +490,10 @@ void deliver_to(game_object& self, game_object& other, const recorded_contact& r
     info.point = rc.point;
     info.normal = self_is_a ? rc.normal : -rc.normal;
     // Index loop: a handler may add components (rare) but cannot remove them before the frame ends.
-    const size_t count = self.components().size();
+    const size_t count = self.behaviours().size();
     for (size_t i = 0; i < count; ++i) {
-        auto* b = dynamic_cast<behaviour*>(self.components()[i].get());
-        if (!b || !b->is_active_and_enabled()) continue;
+        behaviour* b = self.behaviours()[i];
+        if (!b->is_active_and_enabled()) continue;
         if (trigger) b->on_trigger_enter(info);
         else b->on_contact_begin(info);
     }
@@ -517,10 +522,9 @@ void engine::deliver_contacts() {
 void engine::update_pointer_hooks() {
     const auto notify = [](game_object& obj, void (behaviour::*hook)()) {
         if (!obj.active_in_hierarchy()) return;
-        const size_t count = obj.components().size();
+        const size_t count = obj.behaviours().size();
         for (size_t i = 0; i < count; ++i)
-            if (auto* b = dynamic_cast<behaviour*>(obj.components()[i].get()); b && b->is_active_and_enabled())
-                (b->*hook)();
+            if (behaviour* b = obj.behaviours()[i]; b->is_active_and_enabled()) (b->*hook)();
     };
     if (input_.pointer_ended() && pointer_target_) {
         game_object* t = pointer_target_;

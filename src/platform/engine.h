@@ -189,6 +189,7 @@ private:
     std::vector<behaviour*> new_behaviours_;  // merged in at the start of each phase
     bool behaviours_dirty_ = false;           // null entries to compact
     bool order_dirty_ = false;                // an execution order changed: resort
+    bool starts_pending_ = false;             // some woken behaviour may not have started yet
     std::vector<behaviour*> pending_wake_;    // registered while building, woken when it ends
 
     std::vector<routine_slot> routines_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/behaviour.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -26,6 +27,7 @@ void game_object::attach(std::unique_ptr<component> c) {
     c->owner_ = this;
     component* raw = c.get();
     components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<behaviour*>(raw)) behaviours_.push_back(b);
     if (auto* rb = dynamic_cast<rigid_body*>(raw)) {
         assert(!body_ && "an object has at most one rigid body");
         body_ = rb;

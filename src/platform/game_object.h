@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/behaviour.h"
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -74,6 +75,7 @@ public:
         static_assert(std::is_base_of_v<component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        if constexpr (std::is_base_of_v<behaviour, T>) ref.set_callbacks(behaviour::callbacks_of<T>());
         attach(std::move(owned));
         return ref;
     }
@@ -92,6 +94,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<component>>& components() const { return components_; }
+    // The behaviours among the components, in the order they were added.
+    const std::vector<behaviour*>& behaviours() const { return behaviours_; }
     rigid_body* body() const { return body_; }
 
 private:
@@ -123,6 +127,7 @@ private:
     float depth_ = 0.0f;
 
     std::vector<std::unique_ptr<component>> components_;
+    std::vector<behaviour*> behaviours_;
     rigid_body* body_ = nullptr;
 };
 

@@ -172,7 +172,7 @@ void rigid_body::on_transform_set() {
 }
 
 void rigid_body::sync_to_object() {
-    if (!body_->IsEnabled() || body_->GetType() == b2_staticBody) return;
+    if (!body_->IsEnabled() || !body_->IsAwake() || body_->GetType() == b2_staticBody) return;
     owner().set_pose_from_body(from_b2(body_->GetPosition()), rad_to_deg(body_->GetAngle()));
 }
 
