@@ -277,13 +277,13 @@ TEST(sound_voices, monsters_of_the_top_tiers_sound_deeper_and_bigger_than_the_fi
 TEST(sound_generator, rerunning_it_reproduces_the_built_files) {
     const fs::path out = fs::path(PB_TEST_BINARY_DIR) / "sfxgen_rerun";
     fs::remove_all(out);
-    const std::string command = std::string("\"") + PB_SFXGEN_EXE + "\" \"" + out.string() + "\" --only /sfx/ > /dev/null";
+    const std::string command = std::string("\"") + PB_SFXGEN_EXE + "\" \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const auto& name : channel_names) {
-        const auto built = read_wav(file_of("sound/sfx/" + name));
-        const auto again = read_wav(file_of("sound/sfx/" + name, out));
-        ASSERT_TRUE(built && again) << name;
-        EXPECT_EQ(built->raw, again->raw) << name << " differs from a fresh run: stale or not deterministic";
+    for (const auto& path : all_paths()) {
+        const auto built = read_wav(file_of(path));
+        const auto again = read_wav(file_of(path, out));
+        ASSERT_TRUE(built && again) << path;
+        EXPECT_EQ(built->raw, again->raw) << path << " differs from a fresh run: stale or not deterministic";
     }
     fs::remove_all(out);
 }
