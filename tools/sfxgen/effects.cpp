@@ -45,8 +45,8 @@ clip newhero() {
     // Sparkle sweep, a fanfare run, then a held chord with shimmer on top.
     effect_def e{.echo_delay = 0.11f, .echo_feedback = 0.25f, .echo_mix = 0.25f, .reverb_mix = 0.25f};
     e.layers.push_back({{.shape = wave::noise, .freq = 12000, .attack = 0.25f, .decay = 0.1f, .sustain = 0.3f,
-                         .hold = 0.05f, .release = 0.2f, .highpass = 1500, .highpass_sweep = 3, .gain = 0.25f,
-                         .seed = 11}});
+                         .hold = 0.05f, .release = 0.2f, .highpass = 3000, .highpass_sweep = 2, .tremolo_depth = 0.7f,
+                         .tremolo_rate = 18, .gain = 0.1f, .seed = 11}});
     const int run[] = {67, 72, 76, 79};
     for (int i = 0; i < 4; ++i) e.layers.push_back({jingle_note(midi(run[i]), 0.08f, 0.45f), 0.25f + 0.09f * i});
     for (int n : {72, 76, 79, 84}) {

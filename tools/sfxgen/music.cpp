@@ -1,6 +1,7 @@
 // The music loops: the title theme and one battle theme per map. Written to be
 // easy on the ear over a long session: soft timbres, mid tempos, gentle drums.
 #include <algorithm>
+#include <string>
 
 #include "recipes.h"
 #include "sequencer.h"
@@ -109,13 +110,14 @@ clip title_theme() {
     add_chords(s, pad, chords, 0.5, 55, 0.12f, 0.5f);
     add_figure(s, round_bass, chords, 0.5, "1--.5-1- 1--.8-5-", 0.5, 2, 0.5f, 0.05f);
     add_figure(s, harp, chords, 0.5, "1358 5358", 0.5, 4, 0.1f, 0.4f);
-    const char* tune =
+    const std::string verse =
         "B4*2 D5*2 G5*3 F#5 | E5*2 G5*2 B5*4 | A5*2 G5 E5 C5*2 E5*2 | D5*6 F#5 A5 |"
-        "G5*3 A5 B5*2 D6*2 | F#5*3 D5 B4*2 D5*2 | E5*2 G5 C6 B5*2 A5*2 | A5*4 F#5*2 D5*2 |"
+        "G5*3 A5 B5*2 D6*2 | F#5*3 D5 B4*2 D5*2 | E5*2 G5 C6 B5*2 A5*2 | A5*4 F#5*2 D5*2 |";
+    const std::string lift =
         "D6*2 B5 G5 D5*2 G5*2 | E5*2 G5 B5 E6*4 | C6*2 B5 A5 G5*2 E5*2 | F#5*4 A5*2 D6*2 |"
         "B5*3 A5 G5*2 D5*2 | F#5*2 B5 D6 F#5*4 | E5*2 G5 C6 E6*2 D6 C6 | A5*4 . . D5 F#5";
-    add_melody(s, soft_lead, tune, 0.5, 0.42f, 0.35f);
-    add_melody(s, bell, tune, 0.5, 0.1f, 0.6f, 32);  // bells double the second half
+    add_melody(s, soft_lead, verse + lift, 0.5, 0.42f, 0.35f);
+    add_melody(s, bell, lift, 0.5, 0.1f, 0.6f, 32);  // bells double the lift
     add_drum(s, kick, "x.......x.......", 0.25, 0.5f, 0.0f);
     add_drum(s, snare, "....o.......o...", 0.25, 0.25f, 0.2f);
     add_drum(s, hat, "..o...o...o...o.", 0.25, 0.12f, 0.1f);
@@ -192,9 +194,8 @@ clip volcano() {
     add_drum(s, kick, "x.......x.x.....", 0.25, 0.6f, 0.0f);
     add_drum(s, snare, "....x.......x...", 0.25, 0.3f, 0.15f);
     add_drum(s, hat, "o.o.o.o.o.o.o.o.", 0.25, 0.1f, 0.0f);
-    add_drum(s, tom, "................................................................................"
-                     "............................................................xo..x.o.",
-             0.25, 0.4f, 0.2f);
+    // A short tom fill closes every eighth bar.
+    add_drum(s, tom, std::string(7 * 16 + 8, '.') + "xo..x.o.", 0.25, 0.4f, 0.2f);
     return render_song(s);
 }
 

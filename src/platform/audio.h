@@ -1,0 +1,131 @@
+#pragma once
+// The process-wide audio system: a fixed set of voices, one mixer channel
+// each, on which audio sources play their clips, and the clip cache.
+//
+// Modes:
+//   device     SDL2_mixer on the sound device, 44.1 kHz stereo, k_voice_count
+//              channels. When the device cannot open, init() logs one warning
+//              and falls back to simulated: the game runs silently, unchanged.
+//   simulated  no device at all (--headless, tests): nothing is heard.
+// In both modes what callers observe (playing, paused, finished, position)
+// advances only by the time handed to update(), never by a wall clock or the
+// audio thread, so one script gives one state dump with or without a device.
+//
+// Time: sounds play in real time, not in game time: the global time scale
+// (slow motion, a paused battle at scale 0) does not slow or stop them; the
+// game pauses the sounds it wants paused. A paused app (set_app_paused) holds
+// every sound where it is until the app returns.
+//
+// Before init() (and after shutdown()) the system behaves as simulated, so
+// code and tests that never open audio still see sources play and finish.
+// Everything here runs on the main thread.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio_clip.h"
+
+namespace pb {
+
+class audio_source;
+
+enum class audio_mode { simulated, device };
+
+class audio_system {
+public:
+    static constexpr int k_voice_count = 48;    // sounds at once (mixer channels)
+    static constexpr int k_sample_rate = 44100;  // Hz, device output
+    static constexpr int k_buffer_frames = 1024; // device buffer, about 23 ms
+
+    audio_system() = default;
+    audio_system(const audio_system&) = delete;
+    audio_system& operator=(const audio_system&) = delete;
+    ~audio_system();
+
+    // Opens audio in `requested` mode and returns the mode in effect (simulated
+    // when the device fails). Re-initialising shuts the previous mode down first.
+    // Registers the "audio" section of the state dump.
+    audio_mode init(audio_mode requested);
+    // Stops every sound, frees the decoded clips and closes the device.
+    // Sources that were playing read as stopped.
+    void shutdown();
+    bool initialised() const { return initialised_; }
+    audio_mode mode() const { return mode_; }
+
+    // Once per frame from the main loop, with the frame's real (unscaled)
+    // duration in seconds: advances playing sounds and ends finished ones.
+    // Allocates nothing.
+    void update(float unscaled_dt);
+    // The app lost focus or was minimised (true) or came back (false).
+    void set_app_paused(bool paused);
+    bool app_paused() const { return app_paused_; }
+
+    // The clip behind a resource path, ".ogg" tried before ".wav"; cached by path
+    // and asset root. A missing or unreadable clip returns null and logs one
+    // error naming the path, once per path.
+    std::shared_ptr<const audio_clip> load_clip(std::string_view path);
+    // Forgets the cache (and the paths that failed); clips still held by sources stay usable.
+    void unload_clips();
+
+    // Voices playing or paused.
+    int active_voice_count() const;
+    // Mixer channels sounding on the device right now (always 0 when simulated).
+    int device_playing_count() const;
+    // Every active voice: object, clip, position, loop, paused.
+    nlohmann::ordered_json dump() const;
+
+private:
+    friend class audio_source;
+
+    struct voice_handle {
+        int index = -1;
+        uint32_t generation = 0;
+    };
+    struct voice {
+        const audio_source* owner = nullptr;  // null while free
+        const audio_clip* clip = nullptr;     // kept alive by the owner
+        double position = 0.0;                // seconds into the clip
+        bool loop = false;
+        bool paused = false;
+        uint32_t generation = 1;  // bumped whenever the voice is freed or taken over
+        uint64_t sequence = 0;    // when it started, or when it was freed (if free)
+    };
+
+    // Voice operations for audio_source. A stale handle (its sound ended, was
+    // stopped, or its voice was taken over) does nothing and reads as idle.
+    voice_handle start(const audio_source& owner, const audio_clip& clip, bool loop, float volume);
+    void stop(voice_handle& h);
+    void pause(voice_handle h);
+    void resume(voice_handle h);
+    void set_volume(voice_handle h, float volume);
+    const voice* find(voice_handle h) const;
+    voice* find(voice_handle h);
+
+    int pick_voice();
+    void free_voice(int index, bool halt = true);
+    bool ensure_chunk(const audio_clip& clip);
+    void load_chunk(const audio_clip& clip);
+    void free_chunks();
+
+    bool initialised_ = false;
+    bool device_open_ = false;
+    audio_mode mode_ = audio_mode::simulated;
+    bool app_paused_ = false;
+    bool warned_no_voice_ = false;
+    uint64_t sequence_ = 0;
+    voice voices_[k_voice_count];
+    // Keyed by asset root and path; null marks a path that failed (logged once).
+    std::map<std::string, std::shared_ptr<audio_clip>, std::less<>> clips_;
+    // Every clip handed out, so closing the device can free their chunks.
+    std::vector<std::weak_ptr<audio_clip>> loaded_;
+};
+
+// The process's audio system.
+audio_system& audio();
+
+}  // namespace pb
