@@ -8,16 +8,16 @@ namespace art {
 const theme& theme_of(int map) {
     static const theme themes[4] = {
         {1, "meadow", "#5fb8ff", "#d4f3ff", "#9fd98a", "#7cc26a", "#6cc24a", "#4f9e3a",
-         "#7edb4e", "#57b538", "#d39a5f", "#a86f3f", "#ffd23f", "#ff7eb6", "#b9b4c8", "#f2d49b",
+         "#7edb4e", "#57b538", "#c27c45", "#8f5430", "#ffd23f", "#ff7eb6", "#b9b4c8", "#f2d49b",
          false},
         {2, "lagoon", "#45c8f0", "#dffbff", "#5ed6d0", "#35b3b8", "#3fc3a0", "#2a9c86",
-         "#ffe29a", "#f0c064", "#e8b56a", "#c48b47", "#ff8a65", "#fff1f0", "#d9cfc0", "#fff0c4",
+         "#fff4d4", "#f3d9a0", "#f0c878", "#cf9a52", "#ff8a65", "#fff1f0", "#d9cfc0", "#fff0c4",
          false},
         {3, "forest", "#141a45", "#3a4f93", "#2c3a78", "#222d60", "#2b5a68", "#1f4350",
          "#4fa98a", "#377f6a", "#6b5a96", "#4d3f73", "#8ff0ff", "#ffe27a", "#8a86a8", "#9f8fc9",
          true},
         {4, "volcano", "#3d1c35", "#ff8f57", "#6d3b4a", "#522b3c", "#7a4a4f", "#5a3540",
-         "#8b7078", "#6b535c", "#5a4650", "#3e2f38", "#ff6a2a", "#ffd23f", "#7a6670", "#c98a6a",
+         "#6e5a66", "#54434e", "#5a4650", "#3e2f38", "#ff6a2a", "#ffd23f", "#7a6670", "#c98a6a",
          false},
     };
     return themes[(map - 1) % 4];

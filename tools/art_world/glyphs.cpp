@@ -124,18 +124,24 @@ std::unique_ptr<glyph_font> glyph_font::open(const std::string& file, std::strin
     return std::unique_ptr<glyph_font>(new glyph_font(std::move(p)));
 }
 
-text_outline glyph_font::fit(script s, const std::string& utf8, double cx, double cy,
-                             double max_w, double max_h, double tracking) const {
+// Outline commands of a line in em units, y down, baseline at 0.
+struct glyph_font::shaped {
+    std::vector<command> cmds;
+    double l = 0, t = 0, r = 0, b = 0;  // bounds (control points included)
+    double advance = 0;
+};
+
+glyph_font::shaped glyph_font::shape(script s, const std::string& utf8, double tracking) const {
     FT_Face face = impl_->face_for(s);
     const double unit = 1.0 / face->units_per_EM;
-    std::vector<command> cmds;
+    shaped out;
     FT_Outline_Funcs funcs{};
     funcs.move_to = move_to;
     funcs.line_to = line_to;
     funcs.conic_to = conic_to;
     funcs.cubic_to = cubic_to;
 
-    decompose_state state{&cmds, 0.0, unit};
+    decompose_state state{&out.cmds, 0.0, unit};
     FT_UInt previous = 0;
     for (char32_t cp : decode_utf8(utf8)) {
         const FT_UInt index = FT_Get_Char_Index(face, cp);
@@ -148,15 +154,15 @@ text_outline glyph_font::fit(script s, const std::string& utf8, double cx, doubl
             face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
             state.open = false;
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &state);
-            if (state.open) cmds.push_back({'Z', {}});
+            if (state.open) out.cmds.push_back({'Z', {}});
         }
         state.pen_x += double(face->glyph->advance.x) + tracking * face->units_per_EM;
         previous = index;
     }
+    out.advance = state.pen_x * unit;
 
-    // Bounds in em units (control points included; close enough for layout).
     double l = std::numeric_limits<double>::max(), t = l, r = -l, b = -l;
-    for (const command& c : cmds) {
+    for (const command& c : out.cmds) {
         const int n = c.op == 'M' || c.op == 'L' ? 1 : c.op == 'Q' ? 2 : c.op == 'C' ? 3 : 0;
         for (int k = 0; k < n; ++k) {
             l = std::min(l, c.p[2 * k]);
@@ -165,13 +171,20 @@ text_outline glyph_font::fit(script s, const std::string& utf8, double cx, doubl
             b = std::max(b, c.p[2 * k + 1]);
         }
     }
-    text_outline out;
-    if (cmds.empty()) return out;
+    if (!out.cmds.empty()) {
+        out.l = l;
+        out.t = t;
+        out.r = r;
+        out.b = b;
+    }
+    return out;
+}
 
-    const double scale = std::min(max_w / (r - l), max_h / (b - t));
-    const double ox = cx - (l + r) / 2 * scale, oy = cy - (t + b) / 2 * scale;
+text_outline glyph_font::emit(const shaped& sh, double scale, double ox, double oy) {
+    text_outline out;
+    if (sh.cmds.empty()) return out;
     pathd d;
-    for (const command& c : cmds) {
+    for (const command& c : sh.cmds) {
         auto X = [&](int k) { return ox + c.p[2 * k] * scale; };
         auto Y = [&](int k) { return oy + c.p[2 * k + 1] * scale; };
         switch (c.op) {
@@ -183,11 +196,27 @@ text_outline glyph_font::fit(script s, const std::string& utf8, double cx, doubl
         }
     }
     out.d = d.str();
-    out.left = ox + l * scale;
-    out.right = ox + r * scale;
-    out.top = oy + t * scale;
-    out.bottom = oy + b * scale;
+    out.left = ox + sh.l * scale;
+    out.right = ox + sh.r * scale;
+    out.top = oy + sh.t * scale;
+    out.bottom = oy + sh.b * scale;
     return out;
+}
+
+text_outline glyph_font::fit(script s, const std::string& utf8, double cx, double cy, double max_w,
+                             double max_h, double tracking) const {
+    const shaped sh = shape(s, utf8, tracking);
+    if (sh.cmds.empty()) return {};
+    const double scale = std::min(max_w / (sh.r - sh.l), max_h / (sh.b - sh.t));
+    return emit(sh, scale, cx - (sh.l + sh.r) / 2 * scale, cy - (sh.t + sh.b) / 2 * scale);
+}
+
+text_outline glyph_font::line(script s, const std::string& utf8, double cx, double baseline, double em_px,
+                              double max_w, double tracking) const {
+    const shaped sh = shape(s, utf8, tracking);
+    if (sh.cmds.empty()) return {};
+    const double scale = std::min(em_px, max_w / (sh.r - sh.l));
+    return emit(sh, scale, cx - (sh.l + sh.r) / 2 * scale, baseline);
 }
 
 }  // namespace art

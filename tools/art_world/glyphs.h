@@ -32,8 +32,17 @@ public:
     text_outline fit(script s, const std::string& utf8, double cx, double cy, double max_w,
                      double max_h, double tracking = 0.0) const;
 
+    // Lays out one line at a type size of em_px (shrunk to max_w if wider),
+    // centred on cx with its baseline at y, so lines set at the same size
+    // match however their letters reach up or down.
+    text_outline line(script s, const std::string& utf8, double cx, double baseline, double em_px,
+                      double max_w, double tracking = 0.0) const;
+
 private:
     struct impl;
+    struct shaped;
+    shaped shape(script s, const std::string& utf8, double tracking) const;
+    static text_outline emit(const shaped& sh, double scale, double ox, double oy);
     explicit glyph_font(std::unique_ptr<impl> p);
     std::unique_ptr<impl> impl_;
 };

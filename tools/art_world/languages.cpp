@@ -29,9 +29,9 @@ const language languages[] = {
      "RELEASE", "English"},
     {"kr", script::korean, "펠브룩", "PELLBROOK", "뒤로 당기기", "놓기", "날면서 터치로 발사!", "터치!",
      "떼면 발사!", "한국어"},
-    {"jp", script::japanese, "ペルブルック", "PELLBROOK", "うしろに引く", "はなす", "飛行中タップで発射！",
-     "タップ！", "はなして発射！", "日本語"},
-    {"cn", script::chinese, "佩尔布鲁克", "PELLBROOK", "向后拉", "松开", "飞行中点击发射！", "点击！", "松开发射！",
+    {"jp", script::japanese, "ペルブルック", "PELLBROOK", "うしろに引く", "はなす", "飛行中タップで発射!",
+     "タップ!", "はなして発射!", "日本語"},
+    {"cn", script::chinese, "佩尔布鲁克", "PELLBROOK", "向后拉", "松开", "飞行中点击发射!", "点击!", "松开发射!",
      "中文"},
 };
 
@@ -42,15 +42,18 @@ std::string white_text(const text_outline& t, double line_w) {
 // A white cartoon glove pointing up with its fingertip at (x, y).
 std::string glove(double x, double y, double size, double line_w) {
     const double k = size / 100;
-    auto X = [&](double v) { return x + (v - 50) * k; };
+    auto X = [&](double v) { return x + (v - 36.5) * k; };
     auto Y = [&](double v) { return y + v * k; };
+    const paint white = outlined("#ffffff", line_w);
     std::string s;
-    s += path(round_rect_d(X(26), Y(38), 56 * k, 52 * k, 18 * k), outlined("#ffffff", line_w));
-    s += path(round_rect_d(X(40), Y(0), 20 * k, 60 * k, 10 * k), outlined("#ffffff", line_w));
-    s += path(round_rect_d(X(14), Y(50), 22 * k, 16 * k, 8 * k), outlined("#ffffff", line_w));
-    s += rect(X(30), Y(86), 48 * k, 14 * k, 5 * k, outlined("#3ea8f5", line_w));
-    s += line(X(60), Y(46), X(60), Y(58), stroke_only(ink, line_w * 0.6));
-    s += line(X(71), Y(46), X(71), Y(58), stroke_only(ink, line_w * 0.6));
+    s += path(round_rect_d(X(26), Y(40), 58 * k, 50 * k, 18 * k), white);
+    // Three curled fingers right of the pointing one, as on a hand cursor.
+    s += path(round_rect_d(X(44), Y(34), 15 * k, 26 * k, 7.5 * k), white);
+    s += path(round_rect_d(X(57), Y(38), 14 * k, 24 * k, 7 * k), white);
+    s += path(round_rect_d(X(69), Y(42), 14 * k, 22 * k, 7 * k), white);
+    s += path(round_rect_d(X(27), Y(0), 19 * k, 62 * k, 9.5 * k), white);
+    s += path(round_rect_d(X(12), Y(54), 24 * k, 17 * k, 8.5 * k), white);
+    s += rect(X(30), Y(86), 50 * k, 14 * k, 5 * k, outlined("#3ea8f5", line_w));
     return s;
 }
 
@@ -91,7 +94,7 @@ document tutorial(const language& lang, const glyph_font& font) {
         doc << line(x0 + 14, 250, x0 + 286, 250, stroke_only(ink, 5));
         if (i == 0) {
             // Pull back: dashed band from the ball to the finger, arrow away.
-            doc << ball(cx + 30, 200, 30);
+            doc << ball(cx + 34, 206, 36);
             for (int k = 0; k < 4; ++k)
                 doc << circle(cx + 4 - k * 22, 210 + k * 10, 5, fill(ink, 0.7));
             doc << glove(cx - 80, 222, 70, 5);
@@ -101,14 +104,14 @@ document tutorial(const language& lang, const glyph_font& font) {
         } else if (i == 1) {
             // Let go: the ball flies off along an arc.
             doc << path(pathd().M(x0 + 40, 240).Q(cx, 40, x0 + 250, 150), stroke_only("#ffffff", 8, 0.9));
-            doc << ball(x0 + 225, 118, 30);
+            doc << ball(x0 + 225, 112, 36);
             for (int k = 0; k < 3; ++k)
                 doc << line(x0 + 160 - k * 12, 100 + k * 22, x0 + 190 - k * 12, 96 + k * 22, stroke_only(ink, 5));
             doc << glove(x0 + 70, 200, 66, 5);
             doc << path(pathd().M(x0 + 50, 190).L(x0 + 40, 172).M(x0 + 90, 190).L(x0 + 100, 172), stroke_only(ink, 5));
         } else {
             // Tap in flight: the ball shoots.
-            doc << ball(cx - 20, 110, 30);
+            doc << ball(cx - 30, 110, 36);
             for (int k = -1; k <= 1; ++k) {
                 const double a = k * 0.35;
                 doc << path(pathd().M(cx + 18, 110 + a * 20).L(cx + 18 + std::cos(a) * 90, 110 + std::sin(a) * 90),
@@ -122,7 +125,7 @@ document tutorial(const language& lang, const glyph_font& font) {
         doc << circle(x0 + 36, 40, 24, outlined("#ffa62b", 5));
         const text_outline step = font.fit(script::latin, std::to_string(i + 1), x0 + 36, 40, 30, 26);
         doc << white_text(step, 5);
-        const text_outline words = font.fit(lang.face, captions[i], cx, 300, 270, 44, 0.02);
+        const text_outline words = font.line(lang.face, captions[i], cx, 318, 40, 272, 0.02);
         doc << white_text(words, 10);
     }
     return doc;
@@ -144,7 +147,7 @@ document hint_icon(const language& lang, const glyph_font& font, bool lift) {
         doc << glove(96, 70, 80, 5);
     }
     doc << path(round_rect_d(12, 136, 168, 48, 20), outlined(lift ? "#ffa62b" : "#5ccf4a", 6));
-    const text_outline word = font.fit(lang.face, lift ? lang.lift : lang.press, 96, 160, 148, 30, 0.03);
+    const text_outline word = font.line(lang.face, lift ? lang.lift : lang.press, 96, 172, 32, 150, 0.03);
     doc << white_text(word, 7);
     return doc;
 }
@@ -153,7 +156,7 @@ document language_picture(const language& lang, const glyph_font& font) {
     document doc(320, 96);
     doc << path(round_rect_d(6, 6, 308, 84, 42), outlined(doc.linear(0, 0, 0, 1, {{0, "#ffffff"}, {1, "#d9ecff"}}), 6));
     doc << highlight(30, 12, 260, 18, 9);
-    const text_outline word = font.fit(lang.face, lang.name, 160, 50, 250, 46, 0.02);
+    const text_outline word = font.line(lang.face, lang.name, 160, 64, 40, 250, 0.02);
     doc << path(word.d, fill(ink));
     return doc;
 }

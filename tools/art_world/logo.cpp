@@ -29,7 +29,9 @@ std::string slingshot(double cx, double cy, double size, double line_w) {
               outlined("#c98c4f", line_w));
     s += rect(X(42), Y(66), 16 * k, 10 * k, 3 * k, outlined("#f45b5b", line_w * 0.7));
     // Band pulled back with a pebble in it.
-    s += path(pathd().M(X(22), Y(14)).Q(X(40), Y(46), X(50), Y(30)).Q(X(60), Y(46), X(78), Y(14)), stroke_only(ink, line_w * 0.8));
+    const std::string band = pathd().M(X(22), Y(14)).L(X(42), Y(36)).M(X(78), Y(14)).L(X(58), Y(36)).str();
+    s += path(band, stroke_only(ink, line_w * 1.8));
+    s += path(band, stroke_only("#ff8a65", line_w * 0.8));
     s += circle(X(50), Y(30), 11 * k, outlined("#8a86a8", line_w * 0.8));
     s += circle(X(46), Y(26), 4 * k, fill("#ffffff", 0.5));
     return s;

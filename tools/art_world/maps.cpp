@@ -81,16 +81,16 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
     const paint far_line = outlined(t.far, rich ? 5 : 0, shade(t.far, -0.35));
     switch (t.map) {
         case 1:
-            s += sun(1030, 210, 70, rich);
-            s += cloud(260, 190, 230, "#ffffff", screen_line);
-            if (rich) s += cloud(640, 120, 170, "#ffffff", screen_line);
-            s += cloud(880, 330, 150, "#ffffff", screen_line);
+            s += sun(1030, 290, 70, rich);
+            s += cloud(260, 250, 230, "#ffffff", screen_line);
+            if (rich) s += cloud(640, 200, 170, "#ffffff", screen_line);
+            s += cloud(820, 370, 150, "#ffffff", screen_line);
             s += ridge(0, W, 700, 380, 110, 3, seed, far_line);
             break;
         case 2: {
-            s += sun(300, 260, 62, rich);
-            s += cloud(850, 170, 220, "#ffffff", screen_line);
-            if (rich) s += cloud(1130, 280, 140, "#ffffff", screen_line);
+            s += sun(300, 300, 62, rich);
+            s += cloud(850, 240, 220, "#ffffff", screen_line);
+            if (rich) s += cloud(1130, 330, 140, "#ffffff", screen_line);
             // Distant island with a small palm.
             s += path(pathd().M(820, horizon + 2).Q(920, 390, 1040, horizon + 2).Z(), outlined(t.far, 5, shade(t.far, -0.35)));
             if (rich) s += palm(935, 420, 90, false, 4);
@@ -109,10 +109,10 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
         }
         case 3:
             s += stars(seed, rich ? 40 : 16, 420);
-            s += moon(960, 200, 78);
+            s += moon(960, 270, 78);
             if (rich) {
-                s += cloud(420, 230, 200, "#56629e", 5);
-                s += cloud(1180, 330, 130, "#56629e", 5);
+                s += cloud(420, 280, 200, "#56629e", 5);
+                s += cloud(1180, 370, 130, "#56629e", 5);
             }
             s += ridge(0, W, 720, 360, 120, 4, seed, far_line);
             break;
@@ -125,7 +125,7 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
             s += path(pathd().M(vx - 20, 262).Q(vx - 60, 420, vx - 150, 560).L(vx - 110, 565).Q(vx - 20, 420, vx + 20, 262).Z(),
                       fill(t.accent, 0.9));
             if (rich) {
-                s += circle(vx, 240, 90, fill("#ff9a3c", 0.25));
+                s += circle(vx, 250, 160, fill(doc.radial(0.5, 0.5, 0.5, {{0, "#ffb347", 0.6}, {1, "#ff6a2a", 0}})));
                 s += cloud(vx - 30, 150, 220, "#6e5560", 6);
                 s += cloud(vx + 150, 70, 170, "#5c4550", 6);
                 scatter rnd(seed + 3);
@@ -140,6 +140,19 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
 }
 
 namespace {
+
+// A jagged basalt spire with a glowing seam.
+std::string spire(double x, double ground, double h, const theme& t, scatter& rnd) {
+    const double w = h * rnd.range(0.35, 0.5);
+    std::string s = path(pathd().poly({x - w / 2, ground, x - w * 0.2, ground - h * 0.6, x - w * 0.05, ground - h,
+                                       x + w * 0.15, ground - h * 0.7, x + w * 0.3, ground - h * 0.78, x + w / 2, ground}),
+                         outlined(t.far_dark, 6));
+    s += path(pathd().poly({x + w * 0.05, ground - 4, x + w * 0.15, ground - h * 0.66, x + w * 0.3, ground - h * 0.74, x + w * 0.46, ground - 4}),
+              fill(ink, 0.3));
+    s += path(pathd().M(x - w * 0.1, ground - h * 0.5).L(x, ground - h * 0.3).L(x - w * 0.05, ground - h * 0.1),
+              stroke_only(t.accent, 5, 0.9));
+    return s;
+}
 
 // Nearer layer: hills with trees (or palms, pines, rock spires).
 std::string mid_scene(const theme& t, bool rich, uint32_t seed) {
@@ -168,7 +181,7 @@ std::string mid_scene(const theme& t, bool rich, uint32_t seed) {
         const double h = rnd.range(140, 210);
         if (t.map == 1) s += round_tree(x, ground, h, t, 6);
         else if (t.map == 3) s += pine(x, ground, h * 1.2, t.far, t.far_dark, 6);
-        else s += rock(x, ground, h * 0.55, h * 0.5, t.stone, 6);
+        else s += spire(x, ground, h * 0.8, t, rnd);
     }
     if (t.map == 3 && rich) {
         // Fireflies over the night forest.
@@ -333,6 +346,11 @@ document piece(int map, int variant) {
         top.C(x1 - 8, depth + 14, x0 + 8, depth + 14, x0, 82);
     }
     top.Z();
+    if (map == 4) {
+        // Glowing seam of magma under the basalt crust.
+        doc << path(pathd().M(l + 6, 104).C(90, 130, 200, 84, r - 6, 112), stroke_only(t.accent, 10, 0.9));
+        doc << path(pathd().M(l + 6, 104).C(90, 130, 200, 84, r - 6, 112), stroke_only(t.accent2, 3, 0.9));
+    }
     doc << path(top, outlined(t.top, 8));
     doc << rect(l + 8, piece_top + 6, r - l - 16, 12, 6, fill("#ffffff", 0.35));
     doc << rect(l + 10, 66, r - l - 20, 10, 5, fill(t.top_dark, 0.6));

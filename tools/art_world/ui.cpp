@@ -220,7 +220,7 @@ document aim_handle() {
 
 document aim_dot() {
     document doc(32, 32);
-    doc << circle(16, 16, 11, outlined("#ffffff", 4));
+    doc << circle(16, 16, 11, outlined("#ffffff", 3));
     return doc;
 }
 

@@ -53,14 +53,13 @@ std::string landmark(const theme& t, int variant, scatter& rnd) {
     switch (t.map * 10 + variant) {
         case 11: {  // windmill
             s += tower(300, g, 130, 220, "#fff1d6", "#e2574c");
-            const double hx = 300, hy = g - 230;
+            const double hx = 300, hy = g - 215;
             for (int i = 0; i < 4; ++i) {
-                const double a = (i * 90 + 20) * M_PI / 180;
-                const double ex = hx + std::cos(a) * 170, ey = hy + std::sin(a) * 170;
-                const double nx = -std::sin(a) * 30, ny = std::cos(a) * 30;
-                s += path(pathd().poly({hx + std::cos(a) * 30, hy + std::sin(a) * 30, ex, ey, ex + nx, ey + ny,
-                                        hx + std::cos(a) * 40 + nx, hy + std::sin(a) * 40 + ny}),
-                          outlined("#f7f3ea", L));
+                // One sail: a lattice frame on an arm, turned about the hub.
+                std::string sail = rect(hx - 5, hy - 170, 10, 170, 4, outlined("#8a5a2b", L * 0.8));
+                sail += rect(hx + 5, hy - 160, 36, 120, 4, outlined("#f7f3ea", L * 0.8));
+                for (int k = 1; k < 4; ++k) sail += line(hx + 5, hy - 160 + k * 30, hx + 41, hy - 160 + k * 30, stroke_only(ink, 3));
+                s += group("rotate(" + num(i * 90 + 25) + " " + num(hx) + " " + num(hy) + ")", sail);
             }
             s += circle(hx, hy, 18, outlined("#8a5a2b", L));
             s += round_tree(1000, g, 200, t, L);
