@@ -146,8 +146,8 @@ std::vector<broken_case> broken_cases() {
          [](auto& f) { f.edit_json(stages, [](json& d) { stage(d, 51)["mobcount"] = 0; }); },
          stages, 51, "mobcount", "outside 1..10"},
         {"wave key beyond mobcount",
-         [](auto& f) { f.edit_json(stages, [](json& d) { stage(d, 0)["mob9"] = "30,1"; }); },
-         stages, 0, "mob9", "never read"},
+         [](auto& f) { f.edit_json(stages, [](json& d) { stage(d, 0)["mob23"] = "30,1"; }); },
+         stages, 0, "mob23", "never read"},
         {"gap among the allowed units",
          [](auto& f) {
              f.edit_json(stages, [](json& d) {

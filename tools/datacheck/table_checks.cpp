@@ -321,9 +321,13 @@ void check_stages(const std::filesystem::path& root, const std::vector<monster_i
                 block_types.insert(monsters[kind - 1].attack_type);
             }
         }
-        for (int w = *count + 1; w <= max_waves + 5; ++w) {
-            const std::string key = "mob" + std::to_string(w);
-            if (row.contains(key))
+        // a wave key past mobcount is silently skipped by the game: usually a
+        // wave that was meant to be counted
+        for (const auto& [key, value] : row.items()) {
+            if (key.size() <= 3 || key.compare(0, 3, "mob") != 0) continue;
+            int w = 0;
+            const auto [end, ec] = std::from_chars(key.data() + 3, key.data() + key.size(), w);
+            if (ec == std::errc{} && end == key.data() + key.size() && w > *count)
                 out.add(stages_file, i, key, "wave beyond mobcount " + std::to_string(*count) + " is never read");
         }
         if ((i + 1) % 10 == 0 || i + 1 == static_cast<int>(rows->size())) {
