@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
+#include "platform/state_dump.h"
 
 namespace sandbox {
 
@@ -58,7 +59,23 @@ void add_wall(pb::engine& e, const char* name, pb::vec2 pos, pb::vec2 size) {
 }  // namespace
 
 void register_scene(pb::engine& engine, int ball_count) {
-    engine.register_scene("sandbox", [ball_count](pb::engine& e) {
+    register_scene_as(engine, "sandbox", ball_count);
+    register_scene_as(engine, "sandbox_sling", 0);
+}
+
+void register_scene_as(pb::engine& engine, const char* name, int ball_count) {
+    // The dump shows what the sling ball did, so tests can see input reach the game.
+    pb::register_dump_section("sandbox", [] {
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        if (pb::engine::exists())
+            if (pb::game_object* unit = pb::engine::current().find("unit"))
+                if (auto* s = unit->get_component<sling>()) {
+                    j["launches"] = s->launches;
+                    j["dragging"] = s->dragging;
+                }
+        return j;
+    });
+    engine.register_scene(name, [ball_count](pb::engine& e) {
         e.debug_draw_physics = true;
         const float hw = k_arena_width * 0.5f, hh = k_arena_height * 0.5f;
         add_wall(e, "floor", {0.0f, -hh + k_wall * 0.5f}, {k_arena_width, k_wall});

@@ -7,7 +7,9 @@ class engine;
 
 namespace sandbox {
 
-// Registers the scene "sandbox". `ball_count` bouncing balls besides the sling ball.
+// Registers the scenes "sandbox" (`ball_count` bouncing balls besides the sling
+// ball) and "sandbox_sling" (the sling ball alone, for input tests).
 void register_scene(pb::engine& e, int ball_count = 6);
+void register_scene_as(pb::engine& e, const char* name, int ball_count);
 
 }  // namespace sandbox
