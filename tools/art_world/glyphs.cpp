@@ -131,6 +131,26 @@ struct glyph_font::shaped {
     double advance = 0;
 };
 
+void glyph_font::note_missing(char32_t cp) const {
+    std::string utf8;
+    if (cp < 0x80) {
+        utf8 += char(cp);
+    } else if (cp < 0x800) {
+        utf8 += char(0xc0 | (cp >> 6));
+        utf8 += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        utf8 += char(0xe0 | (cp >> 12));
+        utf8 += char(0x80 | ((cp >> 6) & 0x3f));
+        utf8 += char(0x80 | (cp & 0x3f));
+    } else {
+        utf8 += char(0xf0 | (cp >> 18));
+        utf8 += char(0x80 | ((cp >> 12) & 0x3f));
+        utf8 += char(0x80 | ((cp >> 6) & 0x3f));
+        utf8 += char(0x80 | (cp & 0x3f));
+    }
+    if (missing_.find(utf8) == std::string::npos) missing_ += utf8;
+}
+
 glyph_font::shaped glyph_font::shape(script s, const std::string& utf8, double tracking) const {
     FT_Face face = impl_->face_for(s);
     const double unit = 1.0 / face->units_per_EM;
@@ -145,6 +165,7 @@ glyph_font::shaped glyph_font::shape(script s, const std::string& utf8, double t
     FT_UInt previous = 0;
     for (char32_t cp : decode_utf8(utf8)) {
         const FT_UInt index = FT_Get_Char_Index(face, cp);
+        if (index == 0 && cp != U' ') note_missing(cp);
         if (previous && index && FT_HAS_KERNING(face)) {
             FT_Vector k;
             FT_Get_Kerning(face, previous, index, FT_KERNING_UNSCALED, &k);

@@ -38,13 +38,19 @@ public:
     text_outline line(script s, const std::string& utf8, double cx, double baseline, double em_px,
                       double max_w, double tracking = 0.0) const;
 
+    // Characters that some layout asked for and the font could not draw
+    // (UTF-8, each once); a picture with such a gap must not ship.
+    const std::string& missing() const { return missing_; }
+
 private:
     struct impl;
     struct shaped;
     shaped shape(script s, const std::string& utf8, double tracking) const;
     static text_outline emit(const shaped& sh, double scale, double ox, double oy);
+    void note_missing(char32_t cp) const;
     explicit glyph_font(std::unique_ptr<impl> p);
     std::unique_ptr<impl> impl_;
+    mutable std::string missing_;
 };
 
 std::vector<char32_t> decode_utf8(const std::string& text);

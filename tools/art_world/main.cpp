@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
     art::make_logo(out, *font);
     art::make_languages(out, *font);
 
+    if (!font->missing().empty()) {
+        std::fprintf(stderr, "art_world: the font %s has no glyphs for: %s\n", font_file.c_str(),
+                     font->missing().c_str());
+        return 1;
+    }
     for (const std::string& e : out.errors()) std::fprintf(stderr, "art_world: %s\n", e.c_str());
     if (!out.errors().empty()) return 1;
     std::printf("art_world: wrote %zu pictures to %s\n", out.written().size(), root.c_str());

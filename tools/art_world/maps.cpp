@@ -181,7 +181,7 @@ std::string mid_scene(const theme& t, bool rich, uint32_t seed) {
         const double h = rnd.range(140, 210);
         if (t.map == 1) s += round_tree(x, ground, h, t, 6);
         else if (t.map == 3) s += pine(x, ground, h * 1.2, t.far, t.far_dark, 6);
-        else s += spire(x, ground, h * 0.8, t, rnd);
+        else s += spire(x, ground, h * 1.25, t, rnd);
     }
     if (t.map == 3 && rich) {
         // Fireflies over the night forest.

@@ -1,0 +1,97 @@
+// Device mode: SDL2_mixer on SDL's dummy driver (a real driver that needs no
+// hardware), and the silent fallback when the device cannot open.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "fixture.h"
+
+namespace audio_test {
+namespace {
+
+// Points SDL at an audio driver for one test and restores the variable after.
+class AudioDevice : public audio_fixture {
+protected:
+    void SetUp() override {
+        audio_fixture::SetUp();
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
+        write_wav("sound/sfx/touch", 0.5);
+        write_wav("sound/bgm/1", 0.5);
+    }
+    void TearDown() override {
+        audio_fixture::TearDown();
+        if (saved_) setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+    static pb::audio_mode open_with(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        return pb::audio().init(pb::audio_mode::device);
+    }
+    std::optional<std::string> saved_;
+};
+
+TEST_F(AudioDevice, UnopenableDeviceFallsBackToSilenceWithOneWarning) {
+    testing::internal::CaptureStderr();
+    const pb::audio_mode mode = open_with("pellbrook-no-such-driver");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mode, pb::audio_mode::simulated);
+    EXPECT_EQ(pb::audio().mode(), pb::audio_mode::simulated);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("warn"), std::string::npos) << log;
+
+    // The game goes on unchanged, only silent.
+    pb::audio_source& s = source("touch", {.clip = "sound/sfx/touch"});
+    s.play();
+    EXPECT_TRUE(s.is_playing());
+    EXPECT_EQ(pb::audio().device_playing_count(), 0);
+    advance(0.55);
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST_F(AudioDevice, DummyDriverPlaysThroughTheMixer) {
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    pb::audio_source& music = source("titlebgm", {.clip = "sound/bgm/1", .loop = true, .volume = 0.5f});
+    pb::audio_source& fx = source("touch", {.clip = "sound/sfx/touch"});
+    music.play();
+    fx.play();
+    EXPECT_TRUE(music.is_playing());
+    EXPECT_EQ(pb::audio().device_playing_count(), 2);
+    EXPECT_NEAR(music.clip()->duration(), 0.5, 1e-4);  // as without a device
+
+    music.pause();
+    EXPECT_EQ(pb::audio().device_playing_count(), 1);
+    music.resume();
+    EXPECT_EQ(pb::audio().device_playing_count(), 2);
+
+    pb::audio().set_app_paused(true);
+    EXPECT_EQ(pb::audio().device_playing_count(), 0);
+    pb::audio().set_app_paused(false);
+    EXPECT_EQ(pb::audio().device_playing_count(), 2);
+
+    fx.stop();
+    EXPECT_EQ(pb::audio().device_playing_count(), 1);
+    music.owner().set_active(false);
+    EXPECT_EQ(pb::audio().device_playing_count(), 0);
+
+    // Closing the device ends every sound; sources read as stopped.
+    fx.play();
+    pb::audio().shutdown();
+    EXPECT_FALSE(fx.is_playing());
+    fx.play();  // simulated again
+    EXPECT_TRUE(fx.is_playing());
+}
+
+TEST_F(AudioDevice, ClipsLoadedWithoutADeviceSoundOnceItOpens) {
+    pb::audio_source& fx = source("touch", {.clip = "sound/sfx/touch"});
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    fx.play();
+    EXPECT_EQ(pb::audio().device_playing_count(), 1);
+    // And again after the device was closed and opened once more.
+    pb::audio().shutdown();
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    fx.play();
+    EXPECT_EQ(pb::audio().device_playing_count(), 1);
+}
+
+}  // namespace
+}  // namespace audio_test
