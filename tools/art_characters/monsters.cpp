@@ -147,14 +147,14 @@ void pebble_beetle(canvas& c, const mctx& x) {
     for (int i = 0; i < 3; ++i) {
         leg(c, {48.0 + i * 16, 108}, {42.0 + i * 18 + (x.p.frame == 2 ? 2 : 0), 119}, "#5a4a5a", 5);
     }
-    blob(c, 86, 96, 18, 16, "#8d7a6a");  // head
+    blob(c, 88, 94, 22, 20, "#8d7a6a");  // head
     c.body_path(pathd().M(24, 112).Q(22, 70, 58, 70).Q(88, 72, 86, 112).Z(), "#a89a8a");
     c.stroke(pathd().M(56, 72).L(56, 110), ink, 3);
     c.circle(40, 92, 5, {.fill = "#8a7c6e", .outline = false});
     c.circle(70, 88, 4, {.fill = "#8a7c6e", .outline = false});
     c.highlight(40, 80, 8, 4);
-    eye_pair(c, x, {90, 90}, {100, 90}, 5.5, "#ffe45c");
-    c.ellipse(103, 102, 5, x.p.reach > 0 ? 5 : 3, {.fill = "#7a2040", .width = 2.5});
+    eye_pair(c, x, {92, 88}, {104, 88}, 7, "#ffe45c");
+    c.ellipse(104, 104, 5, x.p.reach > 0 ? 5 : 3, {.fill = "#7a2040", .width = 2.5});
 }
 
 // 3 acorn imp throwing acorns.
@@ -261,7 +261,7 @@ void yeti_cub(canvas& c, const mctx& x) {
     const bool up = x.p.reach < 0;
     leg(c, {50, 108}, {46, 119}, "#e8f2ff", 10);
     leg(c, {78, 108}, {84, 119}, "#e8f2ff", 10);
-    arm(c, {40, 84}, up ? point{50, 50} : point{28, 102}, "#e8f2ff", 10, 6);
+    arm(c, {40, 84}, up ? point{56, 38} : point{28, 102}, "#e8f2ff", 10, 6);
     c.body_path(pathd().smooth({{64, 40}, {90, 50}, {100, 80}, {92, 110}, {64, 116}, {36, 110}, {28, 80}, {38, 50}}),
                 "#f4f9ff");
     horn(c, {48, 48}, {40, 30}, 8, "#9ab0d8");
@@ -270,7 +270,7 @@ void yeti_cub(canvas& c, const mctx& x) {
     c.highlight(42, 58, 8, 4);
     eye_pair(c, x, {72, 74}, {86, 74}, 6, "#ffe45c");
     monster_mouth(c, x, {80, 88}, 9);
-    arm(c, {88, 88}, up ? point{88, 56} : point{104, 100}, "#e8f2ff", 10, 6);
+    arm(c, {90, 98}, up ? point{84, 38} : point{104, 108}, "#e8f2ff", 10, 6);
 }
 
 // 10 horned boar.
@@ -374,14 +374,14 @@ void stone_golem(canvas& c, const mctx& x) {
     const bool up = x.p.reach < 0;
     leg(c, {46, 104}, {42, 119}, "#7a7a8a", 14);
     leg(c, {80, 104}, {86, 119}, "#7a7a8a", 14);
-    arm(c, {34, 62}, up ? point{46, 26} : point{22, 96}, "#8a8a9a", 14, 10);
+    arm(c, {34, 62}, up ? point{50, 24} : point{22, 96}, "#8a8a9a", 14, 10);
     c.body_path(pathd().M(28, 100).L(24, 56).L(40, 34).L(88, 32).L(104, 54).L(98, 100).L(64, 108).Z(), "#9a9aaa");
     c.path(pathd().M(30, 48).Q(50, 36, 60, 40).Q(44, 50, 30, 56).Z(), {.fill = "#6fbf5a", .width = 3});
     c.stroke(pathd().M(50, 80).L(60, 90).L(56, 100), "#6a6a7a", 3);
     c.highlight(40, 46, 8, 4);
     eye_pair(c, x, {74, 56}, {90, 56}, 6, "#7ae0ff");
     monster_mouth(c, x, {82, 74}, 12);
-    arm(c, {92, 66}, up ? point{90, 28} : point{106, 96}, "#8a8a9a", 14, 10);
+    arm(c, {92, 66}, up ? point{86, 24} : point{106, 96}, "#8a8a9a", 14, 10);
 }
 
 // 16 dire wolf.
@@ -460,12 +460,14 @@ void minotaur(canvas& c, const mctx& x) {
     c.body_path(pathd().M(30, 100).Q(20, 56, 44, 44).L(84, 44).Q(104, 56, 94, 100).Z(), "#9a5a44");
     c.path(pathd().M(36, 92).L(90, 92).L(86, 104).L(40, 104).Z(), {.fill = "#5a3a5a"});
     c.highlight(40, 56, 10, 5);
-    blob(c, 78, 40, 22, 18, "#8a4a3a");
-    horn(c, {66, 28}, {46, 6}, 10, "#f3e2c8", 8);
-    horn(c, {90, 28}, {110, 8}, 10, "#f3e2c8", -8);
-    c.ellipse(94, 50, 12, 9, {.fill = "#c07a64"});
-    c.circle(98, 54, 5, {.fill = "none", .width = 3, .stroke = "#f2c14a"});
-    eye_pair(c, x, {80, 36}, {92, 36}, 5.5, "#ff5a3a");
+    horn(c, {64, 30}, {42, 8}, 11, "#f3e2c8", 8);
+    horn(c, {92, 28}, {114, 10}, 11, "#f3e2c8", -8);
+    blob(c, 80, 42, 25, 21, "#8a4a3a");
+    c.ellipse(98, 54, 13, 10, {.fill = "#c07a64"});
+    c.circle(95, 53, 2, {.fill = ink, .outline = false});
+    c.circle(103, 52, 2, {.fill = ink, .outline = false});
+    c.circle(100, 62, 5, {.fill = "", .width = 3, .stroke = "#f2c14a"});
+    eye_pair(c, x, {80, 34}, {94, 33}, 6.5, "#ff5a3a");
     arm(c, {90, 62}, {108, 86}, "#8a4a3a", 12, 8);
 }
 
@@ -506,6 +508,9 @@ void giant_scorpion(canvas& c, const mctx& x) {
     for (int i = 0; i < 4; ++i) leg(c, {40.0 + i * 12, 104}, {28.0 + i * 16, 119}, "#8a3a1a", 5);
     // Tail arching over the back with the stinger aimed forward.
     c.limb(pathd().M(30, 96).Q(2, 80, 14, 40).Q(26, 16, 56 + strike, 24), "#c8582a", 13);
+    for (const point seg : {point{16, 78}, point{12, 56}, point{22, 34}, point{40, 24}}) {
+        c.circle(seg.x, seg.y, 3, {.fill = "#a8481a", .outline = false});
+    }
     c.polygon({{52 + strike, 16}, {74 + strike, 30}, {54 + strike, 32}}, {.fill = "#3a2a3a"});
     c.body_path(pathd().M(24, 106).Q(22, 76, 60, 76).Q(96, 76, 98, 104).Q(60, 114, 24, 106).Z(), "#d8683a");
     c.stroke(pathd().M(44, 78).L(42, 108), ink, 3);
@@ -608,7 +613,7 @@ void volcano_golem(canvas& c, const mctx& x) {
     const bool up = x.p.reach < 0;
     leg(c, {44, 104}, {38, 119}, "#3a2a2a", 15);
     leg(c, {82, 104}, {88, 119}, "#3a2a2a", 15);
-    arm(c, {30, 60}, up ? point{40, 22} : point{16, 96}, "#4a3a3a", 15, 11);
+    arm(c, {30, 60}, up ? point{46, 28} : point{16, 96}, "#4a3a3a", 15, 11);
     c.body_path(pathd().M(24, 104).L(20, 56).L(42, 26).L(54, 30).L(58, 20).L(72, 20).L(76, 30).L(88, 26).L(108, 56)
                     .L(102, 104).L(64, 112).Z(),
                 "#4a3a3a");
@@ -618,7 +623,7 @@ void volcano_golem(canvas& c, const mctx& x) {
     c.stroke(pathd().M(88, 70).L(80, 84).L(90, 96), "#ff7a2a", 4);
     eye_pair(c, x, {70, 54}, {88, 54}, 6, "#ffb040");
     fangs_mouth(c, x.p.mood, {78, 72}, 22, 4);
-    arm(c, {96, 62}, up ? point{92, 22} : point{110, 96}, "#4a3a3a", 15, 11);
+    arm(c, {96, 62}, up ? point{86, 28} : point{110, 96}, "#4a3a3a", 15, 11);
 }
 
 // 28 shadow panther.
@@ -694,8 +699,8 @@ void dragon_whelp(canvas& c, const mctx& x) {
 void bone_dragon(canvas& c, const mctx& x) {
     const double run = x.p.frame == 4 ? 6 : 0, f = flap(x);
     const std::string bone = "#ece4d0";
-    membrane_wing(c, {46, 52}, 56, -150 + f, "#3a2a5a");
-    c.stroke(pathd().M(46, 52).L(polar({46, 52}, 56, -150 + f)), bone, 4);
+    membrane_wing(c, {46, 56}, 46, -140 + f, "#3a2a5a");
+    c.stroke(pathd().M(46, 56).L(polar({46, 56}, 46, -140 + f)), bone, 4);
     leg(c, {36, 94}, {26 - run, 119}, bone, 8);
     leg(c, {82, 94}, {92 + run, 119}, bone, 8);
     c.limb(pathd().M(24, 82).Q(0, 90, 4, 112), bone, 6);  // tail vertebrae
@@ -731,7 +736,7 @@ void sorcerer_king(canvas& c, const mctx& x) {
     c.path(pathd().M(60, 118).L(64, 62).L(70, 118).Z(), {.fill = "#f2c14a", .width = 3});
     c.body_path(pathd().M(44, 58).Q(40, 22, 66, 20).Q(92, 22, 88, 58).Q(66, 50, 44, 58).Z(), "#3a2260");  // hood
     c.path(pathd().M(52, 54).Q(52, 32, 68, 32).Q(84, 32, 84, 54).Q(68, 62, 52, 54).Z(), {.fill = "#120a20"});
-    eye_pair(c, x, {70, 44}, {80, 44}, 4.5, "#ff3a3a");
+    eye_pair(c, x, {70, 44}, {81, 44}, 6, "#ff3a3a");
     // Crown over the hood.
     c.path(pathd().M(46, 26).L(44, 6).L(54, 16).L(62, 2).L(70, 14).L(80, 2).L(84, 18).L(92, 8).L(88, 28)
                .Q(66, 20, 46, 26).Z(),
@@ -751,35 +756,35 @@ void sorcerer_king(canvas& c, const mctx& x) {
 const monster_recipe& recipe(int kind) {
     static const monster_recipe all[monster_kinds] = {
         {0, charge, {96, 90}, "#ffe45c", sprout_slime},
-        {0, shoot, {106, 102}, "#b8ff4a", pebble_beetle},
-        {1, lob, {98, 64}, "#ffe45c", acorn_imp},
+        {0, shoot, {108, 104}, "#b8ff4a", pebble_beetle},
+        {1, lob, {94, 54}, "#ffe45c", acorn_imp},
         {1, charge, {100, 100}, "#ffe45c", mushroom_hopper},
         {2, shoot, {116, 82}, "#ffe45c", bee_drone},
-        {2, lob, {100, 54}, "#7ae0ff", frog_mortar},
+        {2, lob, {100, 46}, "#7ae0ff", frog_mortar},
         {3, charge, {110, 100}, "#ffe45c", spiked_hedgehog},
         {3, shoot, {100, 96}, "#7ae0ff", bubble_crab},
-        {4, lob, {88, 46}, "#e8fbff", yeti_cub},
+        {4, lob, {70, 24}, "#e8fbff", yeti_cub},
         {4, charge, {118, 90}, "#ffe45c", horned_boar},
         {5, shoot, {104, 70}, "#b8ff4a", cactus_gunner},
-        {5, lob, {100, 54}, "#ff8a2a", pumpkin_jack},
+        {5, lob, {100, 46}, "#ff8a2a", pumpkin_jack},
         {6, charge, {120, 50}, "#ff5a3a", rhino_beetle},
         {6, shoot, {100, 76}, "#7ae0ff", lantern_ghost},
-        {7, lob, {68, 20}, "#7ae0ff", stone_golem},
+        {7, lob, {68, 12}, "#7ae0ff", stone_golem},
         {7, charge, {120, 80}, "#ffe45c", dire_wolf},
         {8, shoot, {84, 56}, "#ff5a3a", cyclops_bat},
-        {8, lob, {88, 44}, "#ffb040", goblin_bomber},
+        {8, lob, {88, 36}, "#ffb040", goblin_bomber},
         {9, charge, {110, 40}, "#ff5a3a", minotaur},
         {9, shoot, {112, 62}, "#7ae0ff", ice_wraith},
-        {10, lob, {98, 42}, "#ffb040", lava_toad},
+        {10, lob, {98, 38}, "#ffb040", lava_toad},
         {10, charge, {120, 80}, "#ffe45c", giant_scorpion},
         {11, shoot, {104, 34}, "#c08aff", skull_mage},
-        {11, lob, {100, 36}, "#c08aff", ink_kraken},
+        {11, lob, {100, 30}, "#c08aff", ink_kraken},
         {12, charge, {124, 70}, "#ff3a3a", iron_knight},
         {12, shoot, {122, 52}, "#ffe14a", thunderbird},
-        {13, lob, {66, 14}, "#ffb040", volcano_golem},
+        {13, lob, {66, 16}, "#ffb040", volcano_golem},
         {13, charge, {122, 80}, "#b8ff4a", shadow_panther},
         {14, shoot, {92, 52}, "#ff3a3a", demon_eye},
-        {14, lob, {92, 36}, "#ffb040", dragon_whelp},
+        {14, lob, {94, 28}, "#ffb040", dragon_whelp},
         {15, charge, {124, 60}, "#c08aff", bone_dragon},
         {15, shoot, {104, 24}, "#c08aff", sorcerer_king},
     };
@@ -813,7 +818,7 @@ std::string monster_picture(int kind, int frame) {
     const monster_recipe& r = recipe(kind);
     mctx x{monster_pose(frame, r.atk), kind, r.tier, double(r.tier) / top_tier};
     // Weak monsters are small, the strongest fill the picture.
-    const double scale = 0.6 + 0.4 * x.menace;
+    const double scale = 0.72 + 0.28 * x.menace;
     canvas c(128, 5 / scale);  // outlines stay 5 units wide after scaling
     c.begin("translate(64 120) scale(" + num(scale) + ") translate(-64 -120)");
     if (r.tier >= 10) c.glow(64, 70, 70, r.tier >= 14 ? "#7a1aff" : "#5a2a8a", 0.2 + 0.04 * (r.tier - 10));
@@ -822,18 +827,20 @@ std::string monster_picture(int kind, int frame) {
     r.draw(c, x);
     if (r.atk == shoot && frame == 3) c.glow(r.emitter.x, r.emitter.y, 18, r.glow, 0.9);
     if (r.atk == shoot && frame == 4) flash_burst(c, {r.emitter.x + 4, r.emitter.y}, 12, r.glow);
-    if (r.atk == lob && frame == 3) draw_monster_shot(c, kind, r.emitter, 34);
+    if (r.atk == lob && frame == 3) draw_monster_shot(c, kind, r.emitter, 54);
     if (r.atk == lob && frame == 4) {
-        const point out{r.emitter.x + 18, r.emitter.y - 14};
-        c.stroke(pathd().M(r.emitter.x - 14, r.emitter.y + 10).Q(r.emitter.x, r.emitter.y - 12, out.x - 10, out.y),
-                 "#ffffff", 4, 0.7);
-        draw_monster_shot(c, kind, out, 30);
+        // Thrown: the missile has left the hand, a swoosh marks its path.
+        const point out{r.emitter.x + 12, r.emitter.y + 4};
+        c.stroke(pathd().M(r.emitter.x - 24, r.emitter.y + 26).Q(r.emitter.x - 16, r.emitter.y - 4, out.x - 14, out.y - 6),
+                 "#ffffff", 5, 0.75);
+        draw_monster_shot(c, kind, out, 46);
     }
     if (x.p.hurt) impact_stars(c, {44, 50}, 14);
     end_figure(c);
     if (r.atk == charge && frame == 3) {
+        // Dust kicked up behind the feet.
         for (int i = 0; i < 3; ++i) {
-            c.circle(26.0 - i * 9, 114.0 - i * 3, 7.0 - i * 1.5, {.fill = "#e8dcc8", .width = 3 / scale, .opacity = 0.9});
+            c.circle(30.0 - i * 10, 114.0 - i * 4, 9.0 - i * 2, {.fill = "#efe6d6", .outline = false, .opacity = 0.85 - i * 0.2});
         }
     }
     c.end();

@@ -221,9 +221,10 @@ void speed_lines(canvas& c, point from, double length, int count, double spread)
 }
 
 void flash_burst(canvas& c, point at, double r, const std::string& colour) {
-    c.glow(at.x, at.y, r * 1.6, colour, 0.7);
-    c.polygon(star(at, r, r * 0.45, 8, -90), {.fill = colour, .width = c.outline() * 0.6});
-    c.polygon(star(at, r * 0.5, r * 0.25, 8, -67.5), {.fill = "#ffffff", .outline = false});
+    // Bright muzzle flash: soft glow, a spiky star without outline, white core.
+    c.glow(at.x, at.y, r * 1.8, colour, 0.8);
+    c.polygon(star(at, r * 1.15, r * 0.38, 5, 0), {.fill = colour, .outline = false});
+    c.circle(at.x, at.y, r * 0.42, {.fill = "#ffffff", .outline = false});
 }
 
 void sparkle(canvas& c, point at, double r, const std::string& colour) {

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <functional>
+#include <vector>
 
 namespace chars {
 namespace {
@@ -15,12 +16,12 @@ namespace {
 //------------------------------------------------------------------------------
 
 struct rig {
-    point c{56, 80};  // body centre, left of the middle to leave room for the tool
+    point c{58, 80};  // body centre, left of the middle to leave room for the tool
     double r = 36;    // body radius
     point eye_a() const { return {c.x + 7, c.y - 8}; }
     point eye_b() const { return {c.x + 25, c.y - 9}; }
-    point mouth() const { return {c.x + 17, c.y + 6}; }
-    point shoulder() const { return {c.x + 22, c.y + 19}; }
+    point mouth() const { return {c.x + 17, c.y + 4}; }
+    point shoulder() const { return {c.x + 24, c.y + 22}; }
     point back_shoulder() const { return {c.x - 14, c.y + 12}; }
 };
 
@@ -29,7 +30,7 @@ struct arm_angles {
     double rest = 55;
     double armed = -20;
     double attack = 0;
-    double hurt = -70;
+    double hurt = 35;  // arm flung out low, the tool still in hand
 };
 
 double arm_angle(const pose& p, const arm_angles& a) {
@@ -51,7 +52,7 @@ struct palette {
 struct unit_recipe {
     palette colours;
     arm_angles arms;
-    double arm_length = 17;
+    double arm_length = 15;
     std::function<void(canvas&, const pose&, const rig&)> behind;   // capes, tails, shells
     std::function<void(canvas&, const pose&, const rig&)> ears;     // parts whose roots hide behind the body
     std::function<void(canvas&, const pose&, const rig&)> head;     // hair, helmets, markings over the body
@@ -94,7 +95,7 @@ void draw_unit(canvas& c, const unit_recipe& u, const pose& p) {
     draw_face(c, p, g);
     if (u.face_over) u.face_over(c, p, g);
     if (u.held) u.held(c, p, g, hand, angle);
-    arm(c, g.shoulder(), hand, u.colours.body, 9, 6);
+    arm(c, g.shoulder(), hand, u.colours.body, 8, 6);
     if (p.hurt) sweat_drop(c, {g.c.x + 34, g.c.y - 30}, 6);
     end_figure(c);
 }
@@ -114,10 +115,10 @@ void at_angle(canvas& c, point at, double deg, const std::function<void()>& draw
 unit_recipe hero() {
     unit_recipe u;
     u.colours = {"#ffd49a", "", "#8a4b2e", "#e8433a"};
-    u.arms = {.rest = 50, .armed = -5, .attack = -10, .hurt = -70};
+    u.arms = {.rest = 20, .armed = -5, .attack = -10};
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         const double flow = p.reach > 0 ? 10 : p.walking ? 6 : 0;
-        c.body_path(pathd().M(g.c.x - 8, g.c.y - 20).Q(g.c.x - 40 - flow, g.c.y - 6, g.c.x - 52 - flow, g.c.y + 34)
+        c.body_path(pathd().M(g.c.x - 8, g.c.y - 20).Q(g.c.x - 36 - flow, g.c.y - 6, g.c.x - 46 - flow, g.c.y + 34)
                         .Q(g.c.x - 36, g.c.y + 30, g.c.x - 30, g.c.y + 38)
                         .Q(g.c.x - 20, g.c.y + 20, g.c.x - 8, g.c.y - 20).Z(),
                     "#e8433a");
@@ -146,8 +147,8 @@ unit_recipe hero() {
             c.stroke(pathd().M(left).Q(hand.x + 3, hand.y - 12, right.x, right.y), "#5a3a5a", 2.5);
         }
         if (p.effects) {
-            const point stone{hand.x + 26, hand.y - 22};
-            speed_lines(c, {stone.x - 9, stone.y}, 22, 3, 10);
+            const point stone{hand.x + 20, hand.y - 20};
+            speed_lines(c, {stone.x - 9, stone.y}, 18, 3, 10);
             c.circle(stone.x, stone.y, 6.5, {.fill = "#9aa3b8"});
             c.highlight(stone.x - 2, stone.y - 2.5, 2.5, 1.5);
         }
@@ -159,14 +160,14 @@ unit_recipe hero() {
 unit_recipe fox() {
     unit_recipe u;
     u.colours = {"#68c95a", "#fff1d6", "#3f7d3a", "#f4a93b"};
-    u.arms = {.rest = 40, .armed = -8, .attack = -8, .hurt = -70};
+    u.arms = {.rest = 25, .armed = -8, .attack = -8};
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         const double wag = p.frame == 2 ? -6 : p.walking ? 4 : 0;
-        c.body_path(pathd().M(g.c.x - 26, g.c.y + 16).Q(g.c.x - 62, g.c.y + 20 + wag, g.c.x - 56, g.c.y - 18 + wag)
-                        .Q(g.c.x - 44, g.c.y - 6, g.c.x - 24, g.c.y).Z(),
+        c.body_path(pathd().M(g.c.x - 26, g.c.y + 16).Q(g.c.x - 54, g.c.y + 20 + wag, g.c.x - 50, g.c.y - 18 + wag)
+                        .Q(g.c.x - 40, g.c.y - 6, g.c.x - 24, g.c.y).Z(),
                     "#68c95a");
-        c.path(pathd().M(g.c.x - 56, g.c.y - 18 + wag).Q(g.c.x - 62, g.c.y - 4 + wag, g.c.x - 58, g.c.y + 6 + wag)
-                   .Q(g.c.x - 50, g.c.y - 4, g.c.x - 56, g.c.y - 18 + wag).Z(),
+        c.path(pathd().M(g.c.x - 50, g.c.y - 18 + wag).Q(g.c.x - 55, g.c.y - 6 + wag, g.c.x - 52, g.c.y + 2 + wag)
+                   .Q(g.c.x - 44, g.c.y - 6, g.c.x - 50, g.c.y - 18 + wag).Z(),
                {.fill = "#fff1d6"});
     };
     u.head = [](canvas& c, const pose&, const rig& g) {
@@ -221,14 +222,14 @@ void pistol(canvas& c, point hand, double deg, bool flash) {
 unit_recipe raccoon() {
     unit_recipe u;
     u.colours = {"#ff9a3c", "#ffe3c2", "#5a3f55", "#5a3f55"};
-    u.arms = {.rest = 55, .armed = 5, .attack = 0, .hurt = -70};
+    u.arms = {.rest = 30, .armed = 5, .attack = 0};
     u.big_face_mask = true;
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         const double wag = p.frame == 2 ? 5 : 0;
         const point base{g.c.x - 28, g.c.y + 20};
-        c.limb(pathd().M(base).Q(g.c.x - 60, g.c.y + 14 + wag, g.c.x - 54, g.c.y - 20 + wag), "#ff9a3c", 16);
+        c.limb(pathd().M(base).Q(g.c.x - 52, g.c.y + 14 + wag, g.c.x - 46, g.c.y - 18 + wag), "#ff9a3c", 15);
         for (double t : {0.45, 0.8}) {
-            const point s{base.x + (g.c.x - 56 - base.x) * t, base.y + (g.c.y - 8 + wag - base.y) * t};
+            const point s{base.x + (g.c.x - 49 - base.x) * t, base.y + (g.c.y - 6 + wag - base.y) * t};
             c.circle(s.x, s.y, 6.5, {.fill = "#5a3f55", .outline = false});
         }
     };
@@ -249,7 +250,7 @@ unit_recipe raccoon() {
         c.ellipse(g.c.x + 34, g.c.y + 2, 3.5, 3, {.fill = ink, .outline = false});
     };
     u.held = [](canvas& c, const pose& p, const rig& g, point hand, double angle) {
-        const double gun = p.reach != 0 ? angle : p.hurt ? -30 : -50;
+        const double gun = p.reach != 0 ? angle : -50;
         // Second pistol in the back hand, raised above the body's edge.
         const point back_hand = polar({g.c.x + 8, g.c.y + 2}, 22, p.reach != 0 ? -12 : p.hurt ? -80 : 20);
         pistol(c, back_hand, p.reach != 0 ? -8 : gun, p.effects);
@@ -264,7 +265,7 @@ unit_recipe raccoon() {
 unit_recipe bunny() {
     unit_recipe u;
     u.colours = {"#fbf6ff", "", "#ff9cc2", "#ff9cc2"};
-    u.arms = {.rest = 60, .armed = -60, .attack = -15, .hurt = -70};
+    u.arms = {.rest = 25, .armed = -60, .attack = -15};
     u.arm_length = 19;
     u.behind = [](canvas& c, const pose&, const rig& g) {
         // Pink cleric mantle.
@@ -286,10 +287,10 @@ unit_recipe bunny() {
     u.head = [](canvas& c, const pose&, const rig& g) {
         c.ellipse(g.c.x + 33, g.c.y + 1, 3.5, 2.8, {.fill = "#ff7aa8", .outline = false});
     };
-    u.held = [](canvas& c, const pose& p, const rig&, point hand, double angle) {
+    u.held = [](canvas& c, const pose& p, const rig&, point hand, double) {
         // Staff pointing along the arm when casting, upright at rest.
-        const double deg = p.reach > 0 ? angle - 20 : p.reach < 0 ? -80 : -95;
-        const point top = polar(hand, 34, deg), bottom = polar(hand, -16, deg);
+        const double deg = p.reach > 0 ? -50 : p.reach < 0 ? -80 : -95;
+        const point top = polar(hand, 30, deg), bottom = polar(hand, -16, deg);
         c.limb(pathd().M(bottom).L(top), "#a0623a", 5);
         if (p.reach != 0) c.glow(top.x, top.y, 20, "#ffe9f4", 0.9);
         at_angle(c, top, deg + 90, [&] {
@@ -311,7 +312,7 @@ unit_recipe bunny() {
 unit_recipe knight() {
     unit_recipe u;
     u.colours = {"#86aee0", "", "#4d6a94", "#e8433a"};
-    u.arms = {.rest = 60, .armed = 25, .attack = 10, .hurt = -70};
+    u.arms = {.rest = 25, .armed = 25, .attack = 10};
     u.arm_length = 18;
     u.ears = [](canvas& c, const pose& p, const rig& g) {
         // Red plume on the helm, visor opening where the face shows.
@@ -330,8 +331,8 @@ unit_recipe knight() {
     u.held = [](canvas& c, const pose& p, const rig& g, point hand, double) {
         // Spear: drawn back the tip rests beside the body, thrust it reaches far ahead.
         const double shift = p.reach < 0 ? -22 : p.reach > 0 ? 14 : 0;
-        const double deg = p.reach != 0 ? -4 : p.hurt ? -60 : -70;
-        const point butt = polar(hand, -34 + shift * 0.2, deg), tip = polar(hand, 44 + shift, deg);
+        const double deg = p.reach != 0 ? -4 : -70;
+        const point butt = polar(hand, -34 + shift * 0.2, deg), tip = polar(hand, 40 + shift * 0.6, deg);
         if (p.effects) speed_lines(c, {tip.x - 20, tip.y + 8}, 30, 3, 16);
         c.limb(pathd().M(butt).L(tip), "#a0623a", 4.5);
         at_angle(c, tip, deg, [&] {
@@ -348,14 +349,14 @@ unit_recipe knight() {
 unit_recipe ninja_cat() {
     unit_recipe u;
     u.colours = {"#9a6ae0", "", "#4a3370", "#4a3370"};
-    u.arms = {.rest = 50, .armed = -140, .attack = 5, .hurt = -70};
+    u.arms = {.rest = 40, .armed = -35, .attack = 5};
     u.big_face_mask = true;
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         // Tail and the loose ends of the headband.
         const double wag = p.frame == 2 ? 6 : 0;
-        c.limb(pathd().M(g.c.x - 26, g.c.y + 22).Q(g.c.x - 60, g.c.y + 30, g.c.x - 50 - wag, g.c.y - 10), "#9a6ae0", 9);
+        c.limb(pathd().M(g.c.x - 26, g.c.y + 22).Q(g.c.x - 54, g.c.y + 30, g.c.x - 46 - wag, g.c.y - 10), "#9a6ae0", 9);
         const double flow = p.reach > 0 ? 8 : 0;
-        c.path(pathd().M(g.c.x - 30, g.c.y - 18).Q(g.c.x - 48 - flow, g.c.y - 30, g.c.x - 58 - flow, g.c.y - 20)
+        c.path(pathd().M(g.c.x - 30, g.c.y - 18).Q(g.c.x - 44 - flow, g.c.y - 30, g.c.x - 52 - flow, g.c.y - 20)
                    .Q(g.c.x - 46, g.c.y - 18, g.c.x - 30, g.c.y - 10).Z(),
                {.fill = "#e8433a"});
     };
@@ -378,15 +379,9 @@ unit_recipe ninja_cat() {
                    .Q(g.c.x - 9, g.c.y - 5, g.c.x - 6, g.c.y - 12).Z(),
                {.fill = "#f3e6ff", .outline = false});
     };
-    u.face_over = [](canvas& c, const pose&, const rig& g) {
-        // Mask over the mouth: only the eyes show.
-        c.path(pathd().M(g.c.x - 6, g.c.y + 2).Q(g.c.x + 14, g.c.y - 2, g.c.x + 35, g.c.y + 1)
-                   .Q(g.c.x + 32, g.c.y + 18, g.c.x + 14, g.c.y + 20).Q(g.c.x - 4, g.c.y + 16, g.c.x - 6, g.c.y + 2).Z(),
-               {.fill = "#4a3370"});
-    };
     u.held = [](canvas& c, const pose& p, const rig&, point hand, double) {
         if (p.effects) {
-            const point flying{hand.x + 30, hand.y - 6};
+            const point flying{hand.x + 24, hand.y - 8};
             spin_arcs(c, flying, 15);
             shuriken(c, flying, 12, -70);
         } else {
@@ -401,7 +396,7 @@ unit_recipe ninja_cat() {
 unit_recipe mole() {
     unit_recipe u;
     u.colours = {"#a8714a", "#e9c49a", "#ff9ab0", "#ffb040"};
-    u.arms = {.rest = 55, .armed = -100, .attack = -25, .hurt = -70};
+    u.arms = {.rest = 40, .armed = -45, .attack = -25};
     u.head = [](canvas& c, const pose&, const rig& g) {
         c.ellipse(g.c.x + 33, g.c.y + 2, 7, 5.5, {.fill = "#ff8aa6"});
         c.highlight(g.c.x + 31, g.c.y, 2.4, 1.5);
@@ -417,9 +412,9 @@ unit_recipe mole() {
     };
     u.held = [](canvas& c, const pose& p, const rig& g, point hand, double) {
         if (p.reach < 0) {
-            bomb(c, {hand.x - 2, hand.y - 12}, 12, true);
+            bomb(c, {hand.x + 6, hand.y - 14}, 12, true);
         } else if (p.effects) {
-            const point flying{hand.x + 28, hand.y - 18};
+            const point flying{hand.x + 20, hand.y - 20};
             c.stroke(pathd().M(hand.x + 4, hand.y - 2).Q(hand.x + 14, hand.y - 22, flying.x - 12, flying.y), "#ffffff", 3, 0.7);
             bomb(c, flying, 11, true);
         } else if (!p.hurt) {
@@ -434,7 +429,7 @@ unit_recipe mole() {
 unit_recipe storm_sprite() {
     unit_recipe u;
     u.colours = {"#5fe0f0", "", "#5fe0f0", "#ffe14a"};
-    u.arms = {.rest = 40, .armed = -10, .attack = -30, .hurt = -70};
+    u.arms = {.rest = 30, .armed = -10, .attack = -30};
     u.arm_length = 17;
     u.floating = true;
     u.behind = [](canvas& c, const pose& p, const rig& g) {
@@ -451,11 +446,14 @@ unit_recipe storm_sprite() {
         if (p.effects) spin_arcs(c, g.c, g.r + 14);
     };
     u.ears = [](canvas& c, const pose&, const rig& g) {
-        // Lightning crest: three zig-zag bolts.
-        c.path(pathd().M(g.c.x - 24, g.c.y - 24).L(g.c.x - 26, g.c.y - 48).L(g.c.x - 16, g.c.y - 40)
-                   .L(g.c.x - 8, g.c.y - 62).L(g.c.x, g.c.y - 44).L(g.c.x + 10, g.c.y - 56)
-                   .L(g.c.x + 12, g.c.y - 38).L(g.c.x + 26, g.c.y - 44).L(g.c.x + 22, g.c.y - 26).Z(),
-               {.fill = "#ffe14a"});
+        // Lightning crest: a big bolt swept back and a small one beside it.
+        const std::vector<point> bolt = {{10, 40}, {0, 18}, {8, 18}, {2, 0}, {20, 26}, {12, 26}, {18, 40}};
+        c.begin("translate(" + num(g.c.x - 2) + " " + num(g.c.y - 28) + ") rotate(-18) scale(1.35) translate(-14 -40)");
+        c.polygon(bolt, {.fill = "#ffe14a", .width = c.outline() / 1.35});
+        c.end();
+        c.begin("translate(" + num(g.c.x - 20) + " " + num(g.c.y - 22) + ") rotate(-40) scale(0.85) translate(-14 -40)");
+        c.polygon(bolt, {.fill = "#ffe14a", .width = c.outline() / 0.85});
+        c.end();
     };
     u.head = [](canvas& c, const pose&, const rig& g) {
         c.ellipse(g.c.x + 10, g.c.y + 18, 18, 13, {.fill = "#c8f8ff", .outline = false});
@@ -479,11 +477,11 @@ unit_recipe storm_sprite() {
 unit_recipe turtle() {
     unit_recipe u;
     u.colours = {"#45c7ae", "#d9f5c8", "#2f8f7e", "#f2c14a"};
-    u.arms = {.rest = 35, .armed = -5, .attack = 0, .hurt = -60};
+    u.arms = {.rest = 20, .armed = -5, .attack = 0};
     u.arm_length = 16;
     u.behind = [](canvas& c, const pose&, const rig& g) {
         // Domed shell on the back with plates.
-        c.body_path(pathd().M(g.c.x - 10, g.c.y - 34).Q(g.c.x - 56, g.c.y - 30, g.c.x - 50, g.c.y + 30)
+        c.body_path(pathd().M(g.c.x - 10, g.c.y - 34).Q(g.c.x - 52, g.c.y - 30, g.c.x - 47, g.c.y + 30)
                         .Q(g.c.x - 30, g.c.y + 38, g.c.x - 10, g.c.y + 30).Z(),
                     "#6a9a3a");
         c.path(pathd().M(g.c.x - 40, g.c.y - 6).L(g.c.x - 30, g.c.y - 16).L(g.c.x - 22, g.c.y - 6)
