@@ -1,0 +1,179 @@
+// The renderer, offscreen: the gallery draws its widgets, sprites sort and
+// interpolate, pictures are cached per size step, text covers four languages.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/harness.h"
+#include "platform/renderer.h"
+#include "platform/resources.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "scenes/gallery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct pixels {
+    SDL_Surface* s = nullptr;
+    explicit pixels(pb::renderer& r) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, r.width(), r.height(), 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_RenderReadPixels(r.native(), nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch);
+    }
+    ~pixels() { SDL_FreeSurface(s); }
+    uint32_t at(int x, int y) const { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; }
+    uint8_t channel(int x, int y, int c) const { return reinterpret_cast<const uint8_t*>(&static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x])[c]; }
+};
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+        auto r = pb::renderer::create_offscreen(1280, 720);
+        ASSERT_TRUE(r.ok()) << r.message();
+        view = std::move(*r);
+    }
+    void TearDown() override {
+        view.reset();
+        pb::set_asset_root(PB_TEST_ASSET_DIR);
+        SDL_Quit();
+    }
+    // Writes a solid-colour SVG picture into a temporary asset root.
+    fs::path fixture_root() {
+        fs::path root = fs::temp_directory_path() / ("pb_render_" + std::to_string(::getpid()));
+        fs::create_directories(root / "test");
+        const auto square = [&](const char* name, const char* fill) {
+            std::ofstream(root / "test" / (std::string(name) + ".svg"))
+                << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\""
+                << fill << "\"/></svg>";
+        };
+        square("red", "#ff0000");
+        square("blue", "#0000ff");
+        pb::set_asset_root(root);
+        return root;
+    }
+    std::unique_ptr<pb::renderer> view;
+};
+
+TEST_F(Render, GalleryScreenshotHasWidgetsWhereTheyAre) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    pb::harness h;
+    gallery::register_scene(h.eng());
+    ASSERT_TRUE(h.load_scene("gallery"));
+    h.frames(2);
+    view->draw(h.eng());
+    pixels with_ui(*view);
+    h.find("galleryCanvas")->set_active(false);
+    view->draw(h.eng());
+    pixels without_ui(*view);
+    // Every widget's rectangle has pixels the background alone does not have.
+    int widgets = 0;
+    for (pb::game_object* o : h.eng().objects()) {
+        auto* img = o->get_component<pb::ui_image>();
+        auto* rect = o->get_component<pb::ui_rect>();
+        if (!img || !rect || !o->active_self()) continue;
+        const pb::rect r = rect->screen_rect();
+        int differing = 0;
+        for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; y += 3)
+            for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; x += 3) differing += with_ui.at(x, y) != without_ui.at(x, y);
+        EXPECT_GT(differing, 0) << o->name();
+        ++widgets;
+    }
+    EXPECT_GE(widgets, 8);
+    ASSERT_TRUE(view->save_png((fs::temp_directory_path() / "gallery_test.png").string()).ok());
+}
+
+TEST_F(Render, HigherLayerDrawsOnTopWhateverTheCreationOrder) {
+    fixture_root();
+    pb::harness h;
+    pb::game_object& top = h.eng().create_object("top");
+    top.add_component<pb::sprite>(pb::sprite_def{.picture = "test/red", .size = {2, 2}, .layer = 5});
+    pb::game_object& bottom = h.eng().create_object("bottom");
+    bottom.add_component<pb::sprite>(pb::sprite_def{.picture = "test/blue", .size = {2, 2}, .layer = 1});
+    h.frames(1);
+    view->draw(h.eng());
+    pixels p(*view);
+    EXPECT_EQ(p.channel(640, 360, 0), 255);  // red on top
+    EXPECT_EQ(p.channel(640, 360, 2), 0);
+    EXPECT_EQ(view->sprites_drawn, 2);
+}
+
+TEST_F(Render, SpritesFollowTheirObjectAndTakeTheirTint) {
+    fixture_root();
+    pb::harness h;
+    pb::game_object& o = h.eng().create_object("s");
+    auto& s = o.add_component<pb::sprite>(pb::sprite_def{.picture = "test/red", .size = {1, 1}});
+    o.set_position({3.0f, 1.0f});  // 100 px per unit: centre at (940, 260)
+    h.frames(1);
+    view->draw(h.eng());
+    {
+        pixels p(*view);
+        EXPECT_EQ(p.channel(940, 260, 0), 255);
+        EXPECT_NE(p.channel(640, 360, 0), 255);
+    }
+    s.set_tint({0, 1, 0, 1});  // multiply: red * green = black
+    view->draw(h.eng());
+    pixels p(*view);
+    EXPECT_EQ(p.channel(940, 260, 0), 0);
+}
+
+TEST_F(Render, SvgIsRasterisedPerSizeStepAndCached) {
+    fixture_root();
+    pb::texture_cache& cache = view->textures();
+    const pb::texture* a = cache.get("test/red", pb::texture_cache::bucket_for(60));
+    const pb::texture* b = cache.get("test/red", pb::texture_cache::bucket_for(62));
+    const pb::texture* c = cache.get("test/red", pb::texture_cache::bucket_for(300));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(a->w, 64);
+    EXPECT_EQ(c->w, 320);
+    EXPECT_EQ(cache.natural_size("test/red"), (pb::vec2{100, 100}));
+    EXPECT_EQ(cache.get("test/nothing", 64), nullptr);  // logged, not fatal
+}
+
+TEST_F(Render, BodiesAreDrawnBetweenTheirLastTwoSteps) {
+    fixture_root();
+    pb::harness h;
+    h.eng().physics().set_gravity({0, 0});
+    pb::game_object& o = h.eng().create_object("mover");
+    o.add_component<pb::rigid_body>();
+    o.add_component<pb::collider>();
+    o.add_component<pb::sprite>(pb::sprite_def{.picture = "test/red", .size = {0.2f, 0.2f}});
+    o.body()->set_velocity({10.0f, 0.0f});
+    h.frames(4);
+    const float alpha = h.eng().interpolation_alpha();
+    const pb::rigid_body& rb = *o.body();
+    const float expected_x = rb.previous_position().x + (o.position().x - rb.previous_position().x) * alpha;
+    view->draw(h.eng());
+    pixels p(*view);
+    const int sx = int(640 + expected_x * 100);
+    EXPECT_EQ(p.channel(sx, 360, 0), 255);
+    EXPECT_LT(expected_x, o.position().x + 1e-6f);  // never ahead of the physics
+}
+
+TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    TTF_Font* f = view->font("font/NotoSansCJK-Bold", 32);
+    ASSERT_NE(f, nullptr);
+    const char* lines[] = {"Drag, release, smash!", "당겨서 놓고, 부숴라!", "引いて、放して、ぶっ飛ばせ!", "拉开、松手、粉碎!"};
+    for (const char* line : lines) {
+        // Decode UTF-8 and ask the font for each code point.
+        const auto* s = reinterpret_cast<const unsigned char*>(line);
+        while (*s) {
+            uint32_t cp = *s;
+            int extra = cp >= 0xf0 ? 3 : cp >= 0xe0 ? 2 : cp >= 0xc0 ? 1 : 0;
+            if (extra) cp &= (0x3f >> extra);
+            ++s;
+            while (extra-- > 0 && *s) cp = (cp << 6) | (*s++ & 0x3f);
+            EXPECT_TRUE(TTF_GlyphIsProvided32(f, cp)) << "U+" << std::hex << cp << " in " << line;
+        }
+    }
+}
+
+}  // namespace
