@@ -85,9 +85,6 @@ std::string landmark(const theme& t, int variant, scatter& rnd) {
         case 14:  // stream with a bridge
             s += path(pathd().M(760, H).C(780, 820, 880, 760, 900, g).L(1010, g).C(990, 760, 900, 820, 900, H).Z(),
                       outlined("#5cc8f0", L));
-            s += path(pathd().M(720, road_top - 6).Q(950, road_top - 90, 1180, road_top - 6).L(1180, road_top + 20)
-                          .Q(950, road_top - 60, 720, road_top + 20).Z(),
-                      outlined("#c98c4f", L));
             s += round_tree(260, g, 180, t, L);
             s += round_tree(420, g + 10, 140, t, L);
             break;
@@ -157,11 +154,8 @@ std::string landmark(const theme& t, int variant, scatter& rnd) {
             }
             break;
         case 42:  // lava river and a stone bridge
-            s += path(pathd().M(600, H).C(620, 820, 700, 760, 720, g).L(880, g).C(860, 760, 800, 820, 820, H).Z(),
+            s += path(pathd().M(900, H).C(920, 820, 1000, 760, 1020, g).L(1180, g).C(1160, 760, 1100, 820, 1120, H).Z(),
                       outlined(t.accent, L));
-            s += path(pathd().M(560, road_top - 4).Q(770, road_top - 100, 980, road_top - 4).L(980, road_top + 24)
-                          .Q(770, road_top - 70, 560, road_top + 24).Z(),
-                      outlined("#7a6670", L));
             break;
         case 43:  // skull rock cave
             s += path(pathd().M(760, g).C(740, g - 250, 1120, g - 250, 1100, g).Z(), outlined("#7a6670", L));
@@ -184,6 +178,27 @@ std::string landmark(const theme& t, int variant, scatter& rnd) {
     return s;
 }
 
+// Parts of a landmark that stand in front of the road: the bridges, with
+// the water or lava cut through the road beneath them.
+std::string landmark_front(const theme& t, int variant) {
+    std::string s;
+    auto bridge = [&](double x0, double x1, double gap, const std::string& colour, const std::string& under) {
+        const double mid = (x0 + x1) / 2;
+        s += rect(mid - gap / 2, road_top - 2, gap, road_bottom - road_top + 4, 0, fill(under));
+        s += path(pathd().M(x0, road_top + 4).Q(mid, road_top - 70, x1, road_top + 4).L(x1, road_bottom - 6)
+                      .Q(mid, road_top - 20, x0, road_bottom - 6).Z(),
+                  outlined(colour, L));
+        for (int k = 1; k < 6; ++k) {
+            const double x = x0 + (x1 - x0) * k / 6;
+            const double y = road_top + 4 - 74 * (1 - std::pow((x - mid) / ((x1 - x0) / 2), 2));
+            s += line(x, y + 6, x, y + 40, stroke_only(ink, 4));
+        }
+    };
+    if (t.map == 1 && variant == 4) bridge(800, 1100, 100, "#c98c4f", "#5cc8f0");
+    if (t.map == 4 && variant == 2) bridge(920, 1260, 140, "#7a6670", t.accent);
+    return s;
+}
+
 document tile(int worldbg) {
     const int map = (worldbg - 1) / 4 + 1, variant = (worldbg - 1) % 4 + 1;
     const theme& t = theme_of(map);
@@ -203,6 +218,7 @@ document tile(int worldbg) {
     road.M(0, road_top).C(400, road_top - 20, 880, road_top + 20, W, road_top).L(W, road_bottom)
         .C(880, road_bottom + 20, 400, road_bottom - 20, 0, road_bottom).Z();
     doc << path(road, outlined(t.path, L));
+    doc << landmark_front(t, variant);
     for (int i = 0; i < 10; ++i)
         doc << ellipse(60 + i * 128 + rnd.range(-20, 20), (road_top + road_bottom) / 2 + rnd.range(-15, 15), 12, 6,
                        fill(shade(t.path, -0.2), 0.7));
