@@ -36,6 +36,7 @@ struct monster_recipe {
     point emitter{100, 70};          // muzzle of a shooter, hand of a lobber
     std::string glow = "#ffe45c";   // colour of the muzzle glow and fearsome eyes
     std::function<void(canvas&, const mctx&)> draw;
+    point rest_hold{0, 0};          // lobbers: where the missile waits in the idle frames
 };
 
 //------------------------------------------------------------------------------
@@ -757,34 +758,34 @@ const monster_recipe& recipe(int kind) {
     static const monster_recipe all[monster_kinds] = {
         {0, charge, {96, 90}, "#ffe45c", sprout_slime},
         {0, shoot, {108, 104}, "#b8ff4a", pebble_beetle},
-        {1, lob, {94, 54}, "#ffe45c", acorn_imp},
+        {1, lob, {94, 54}, "#ffe45c", acorn_imp, {104, 100}},
         {1, charge, {100, 100}, "#ffe45c", mushroom_hopper},
         {2, shoot, {116, 82}, "#ffe45c", bee_drone},
-        {2, lob, {100, 46}, "#7ae0ff", frog_mortar},
+        {2, lob, {100, 46}, "#7ae0ff", frog_mortar, {110, 108}},
         {3, charge, {110, 100}, "#ffe45c", spiked_hedgehog},
         {3, shoot, {100, 96}, "#7ae0ff", bubble_crab},
-        {4, lob, {70, 24}, "#e8fbff", yeti_cub},
+        {4, lob, {70, 24}, "#e8fbff", yeti_cub, {108, 104}},
         {4, charge, {118, 90}, "#ffe45c", horned_boar},
         {5, shoot, {104, 70}, "#b8ff4a", cactus_gunner},
-        {5, lob, {100, 46}, "#ff8a2a", pumpkin_jack},
+        {5, lob, {100, 46}, "#ff8a2a", pumpkin_jack, {112, 102}},
         {6, charge, {120, 50}, "#ff5a3a", rhino_beetle},
         {6, shoot, {100, 76}, "#7ae0ff", lantern_ghost},
-        {7, lob, {68, 12}, "#7ae0ff", stone_golem},
+        {7, lob, {68, 12}, "#7ae0ff", stone_golem, {114, 110}},
         {7, charge, {120, 80}, "#ffe45c", dire_wolf},
         {8, shoot, {84, 56}, "#ff5a3a", cyclops_bat},
-        {8, lob, {88, 36}, "#ffb040", goblin_bomber},
+        {8, lob, {88, 36}, "#ffb040", goblin_bomber, {106, 94}},
         {9, charge, {110, 40}, "#ff5a3a", minotaur},
         {9, shoot, {112, 62}, "#7ae0ff", ice_wraith},
-        {10, lob, {98, 38}, "#ffb040", lava_toad},
+        {10, lob, {98, 38}, "#ffb040", lava_toad, {112, 108}},
         {10, charge, {120, 80}, "#ffe45c", giant_scorpion},
         {11, shoot, {104, 34}, "#c08aff", skull_mage},
-        {11, lob, {100, 30}, "#c08aff", ink_kraken},
+        {11, lob, {100, 30}, "#c08aff", ink_kraken, {118, 104}},
         {12, charge, {124, 70}, "#ff3a3a", iron_knight},
         {12, shoot, {122, 52}, "#ffe14a", thunderbird},
-        {13, lob, {66, 16}, "#ffb040", volcano_golem},
+        {13, lob, {66, 16}, "#ffb040", volcano_golem, {114, 94}},
         {13, charge, {122, 80}, "#b8ff4a", shadow_panther},
         {14, shoot, {92, 52}, "#ff3a3a", demon_eye},
-        {14, lob, {94, 28}, "#ffb040", dragon_whelp},
+        {14, lob, {94, 28}, "#ffb040", dragon_whelp, {100, 88}},
         {15, charge, {124, 60}, "#c08aff", bone_dragon},
         {15, shoot, {104, 24}, "#c08aff", sorcerer_king},
     };
@@ -827,6 +828,7 @@ std::string monster_picture(int kind, int frame) {
     r.draw(c, x);
     if (r.atk == shoot && frame == 3) c.glow(r.emitter.x, r.emitter.y, 18, r.glow, 0.9);
     if (r.atk == shoot && frame == 4) flash_burst(c, {r.emitter.x + 4, r.emitter.y}, 12, r.glow);
+    if (r.atk == lob && frame <= 2) draw_monster_shot(c, kind, r.rest_hold, 36);
     if (r.atk == lob && frame == 3) draw_monster_shot(c, kind, r.emitter, 54);
     if (r.atk == lob && frame == 4) {
         // Thrown: the missile has left the hand, a swoosh marks its path.
