@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/camera_effects.h"
+#include "platform/fx_passes.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
 #include "platform/engine.h"
@@ -176,6 +178,7 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
     {
         engine eng;
         ui_system::install(eng);
+        camera_effects::install(eng);
         register_scenes(eng);
         const std::string start = o.scene.empty() ? first_scene : o.scene;
         if (!eng.has_scene(start)) {
@@ -201,6 +204,9 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
             }
             view = std::move(*v);
         }
+        // Destroyed before the renderer (declared after it): it frees textures through it.
+        std::unique_ptr<effect_passes> fx;
+        if (view) fx = install_effect_passes(*view, eng);
         const auto fit_camera = [&] {
             if (!view) return;
             view->refresh_size(eng);

@@ -1,5 +1,6 @@
 #include "platform/harness.h"
 
+#include "platform/camera_effects.h"
 #include "platform/random.h"
 #include "platform/ui.h"
 
@@ -8,6 +9,7 @@ namespace pb {
 harness::harness(uint64_t seed) {
     rng().reseed(seed);
     ui_system::install(engine_);
+    camera_effects::install(engine_);
 }
 
 void harness::frames(int n) {

@@ -36,9 +36,13 @@ void canvas::on_detached() {
 
 const std::vector<canvas*>& canvas::all() { return canvas_registry(); }
 
-std::vector<canvas*> canvas::sorted() {
-    std::vector<canvas*> v = canvas_registry();
-    std::stable_sort(v.begin(), v.end(), [](canvas* a, canvas* b) { return a->sort_order() < b->sort_order(); });
+const std::vector<canvas*>& canvas::sorted() {
+    // Reused every frame; an insertion sort keeps creation order for equal
+    // sort orders and, unlike stable_sort, needs no temporary buffer.
+    static std::vector<canvas*> v;
+    v.assign(canvas_registry().begin(), canvas_registry().end());
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j]->sort_order() < v[j - 1]->sort_order(); --j) std::swap(v[j], v[j - 1]);
     return v;
 }
 

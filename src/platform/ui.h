@@ -37,7 +37,7 @@ public:
     vec2 canvas_to_screen(vec2 c) const;
     vec2 screen_to_canvas(vec2 s) const;
     // Canvases in draw order (sort order, then creation).
-    static std::vector<canvas*> sorted();
+    static const std::vector<canvas*>& sorted();
     static const std::vector<canvas*>& all();
 
 protected:
