@@ -214,7 +214,8 @@ audio_system::voice_handle audio_system::start(const audio_source& owner, const 
     v.sequence = ++sequence_;
     if (device_open_) {
         // Playing on the channel replaces whatever tail it was still mixing.
-        if (ensure_chunk(clip)) {
+        // An empty clip stays off the mixer, which refuses it with an error each time.
+        if (ensure_chunk(clip) && clip.chunk_->alen > 0) {
             Mix_Volume(index, int(std::lround(volume * MIX_MAX_VOLUME)));
             if (Mix_PlayChannel(index, clip.chunk_, loop ? -1 : 0) < 0)
                 PB_LOG_WARN("sound \"%s\" did not start: %s", clip.path().c_str(), Mix_GetError());
