@@ -280,18 +280,18 @@ void horned_boar(canvas& c, const mctx& x) {
     leg(c, {34, 104}, {28 - run, 119}, "#5a3a4a", 9);
     leg(c, {82, 104}, {90 + run, 119}, "#5a3a4a", 9);
     c.limb(pathd().M(18, 86).Q(8, 80, 12, 72), "#7a4a5a", 3);
-    c.body_ellipse(56, 90, 42, 24, "#8a5a6a");
+    c.body_ellipse(56, 90, 42, 24, "#a86a5e");
     spikes(c, {56, 90}, 40, 22, 200, 290, 5, 9, "#5a3a4a");
     c.highlight(36, 76, 12, 4);
     leg(c, {46, 106}, {42 + run, 119}, "#7a4a5a", 9);
     leg(c, {92, 104}, {100 - run, 119}, "#7a4a5a", 9);
-    blob(c, 96, 84, 20, 18, "#8a5a6a");
+    blob(c, 96, 84, 20, 18, "#a86a5e");
     horn(c, {90, 70}, {84, 50}, 8, "#f3e2c8", -4);
     c.ellipse(112, 90, 8, 7, {.fill = "#ff9ab0"});
     c.circle(112, 88, 1.6, {.fill = ink, .outline = false});
     c.circle(115, 91, 1.6, {.fill = ink, .outline = false});
     horn(c, {104, 96}, {112, 78}, 5, "#fff6e0", 3);  // tusk
-    monster_eye(c, x.p.mood, {100, 78}, 5.5, x.menace, "#ffe45c");
+    monster_eye(c, x.p.mood, {101, 79}, 7.5, x.menace, "#ffe45c");
 }
 
 // 11 cactus gunner shooting needles.
@@ -505,21 +505,31 @@ void lava_toad(canvas& c, const mctx& x) {
 
 // 22 giant scorpion.
 void giant_scorpion(canvas& c, const mctx& x) {
-    const double strike = x.p.frame == 4 ? 14 : x.p.frame == 3 ? -8 : 0;
+    const double strike = x.p.frame == 4 ? 12 : x.p.frame == 3 ? -8 : 0;
     for (int i = 0; i < 4; ++i) leg(c, {40.0 + i * 12, 104}, {28.0 + i * 16, 119}, "#8a3a1a", 5);
-    // Tail arching over the back with the stinger aimed forward.
-    c.limb(pathd().M(30, 96).Q(2, 80, 14, 40).Q(26, 16, 56 + strike, 24), "#c8582a", 13);
-    for (const point seg : {point{16, 78}, point{12, 56}, point{22, 34}, point{40, 24}}) {
-        c.circle(seg.x, seg.y, 3, {.fill = "#a8481a", .outline = false});
+    // Back pincer, behind the body.
+    arm(c, {80, 92}, {100 + strike * 0.3, 76}, "#b8482a", 7);
+    claw(c, {100 + strike * 0.3, 74}, 16, -40, "#c8582a");
+    // Segmented tail arching over the back, stinger aimed forward.
+    const point p0{30, 96}, p1{-4, 60}, p2{30, 22}, p3{56 + strike, 22};
+    constexpr int segments = 7;
+    for (int i = 0; i < segments; ++i) {
+        const double t = double(i) / (segments - 1), u = 1 - t;
+        const point q{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                      u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+        c.body_ellipse(q.x, q.y, 10 - t * 3, 10 - t * 3, "#d8683a");
     }
-    c.polygon({{52 + strike, 16}, {74 + strike, 30}, {54 + strike, 32}}, {.fill = "#3a2a3a"});
-    c.body_path(pathd().M(24, 106).Q(22, 76, 60, 76).Q(96, 76, 98, 104).Q(60, 114, 24, 106).Z(), "#d8683a");
-    c.stroke(pathd().M(44, 78).L(42, 108), ink, 3);
-    c.stroke(pathd().M(64, 78).L(64, 110), ink, 3);
-    c.highlight(38, 84, 8, 3.5);
-    eye_pair(c, x, {86, 84}, {94, 84}, 5, "#ffe45c");
-    arm(c, {92, 96}, {108 + strike * 0.3, 88}, "#c8582a", 8);
-    claw(c, {108 + strike * 0.3, 86}, 16, -20, "#d8683a");
+    c.path(pathd().M(p3.x - 4, p3.y - 8).Q(p3.x + 16, p3.y - 6, p3.x + 22, p3.y + 10).Q(p3.x + 8, p3.y + 4, p3.x - 2, p3.y + 8).Z(),
+           {.fill = "#3a2a3a"});
+    c.body_path(pathd().M(24, 106).Q(22, 78, 58, 78).Q(86, 78, 90, 104).Q(58, 114, 24, 106).Z(), "#d8683a");
+    c.stroke(pathd().M(42, 80).L(40, 108), ink, 3);
+    c.stroke(pathd().M(60, 80).L(60, 110), ink, 3);
+    c.highlight(36, 86, 8, 3.5);
+    blob(c, 92, 96, 15, 13, "#d8683a");  // head
+    eye_pair(c, x, {92, 90}, {102, 90}, 6, "#ffe45c");
+    fangs_mouth(c, x.p.mood, {100, 102}, 12, 2);
+    arm(c, {96, 102}, {112 + strike * 0.3, 96}, "#c8582a", 8);
+    claw(c, {112 + strike * 0.3, 94}, 18, -20, "#d8683a");
 }
 
 // 23 skull mage.

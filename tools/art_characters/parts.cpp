@@ -121,6 +121,8 @@ void monster_eye(canvas& c, face mood, point at, double size, double menace,
         return;
     }
     if (menace < 0.3) {
+        // A thin white rim keeps the dark eye readable on dark or shaded skin.
+        c.ellipse(at.x, at.y, rx * 0.8 + 1.6, size + 1.6, {.fill = "#ffffff", .outline = false});
         round_eye(c, mood, at, rx * 0.8, size);
         return;
     }

@@ -59,7 +59,6 @@ struct unit_recipe {
     std::function<void(canvas&, const pose&, const rig&, point hand, double angle)> held;  // the tool
     std::function<void(canvas&, const pose&, const rig&)> face_over;  // masks, goggles (after the face)
     bool floating = false;
-    bool big_face_mask = false;  // face drawn on a light patch (raccoon mask, ninja hood)
 };
 
 void draw_face(canvas& c, const pose& p, const rig& g) {
@@ -223,7 +222,6 @@ unit_recipe raccoon() {
     unit_recipe u;
     u.colours = {"#ff9a3c", "#ffe3c2", "#5a3f55", "#5a3f55"};
     u.arms = {.rest = 30, .armed = 5, .attack = 0};
-    u.big_face_mask = true;
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         const double wag = p.frame == 2 ? 5 : 0;
         const point base{g.c.x - 28, g.c.y + 20};
@@ -328,7 +326,7 @@ unit_recipe knight() {
                {.fill = "#ffe0bf"});
         c.stroke(pathd().M(g.c.x - 28, g.c.y + 22).Q(g.c.x, g.c.y + 36, g.c.x + 28, g.c.y + 24), "#4d6a94", 3);
     };
-    u.held = [](canvas& c, const pose& p, const rig& g, point hand, double) {
+    u.held = [](canvas& c, const pose& p, const rig&, point hand, double) {
         // Spear: drawn back the tip rests beside the body, thrust it reaches far ahead.
         const double shift = p.reach < 0 ? -22 : p.reach > 0 ? 14 : 0;
         const double deg = p.reach != 0 ? -4 : -70;
@@ -339,7 +337,6 @@ unit_recipe knight() {
             c.polygon({{-2, -6}, {14, 0}, {-2, 6}, {-5, 0}}, {.fill = "#dfe8f5"});
             c.path(pathd().M(-6, -2).L(-16, -9).L(-14, 0).Z(), {.fill = "#e8433a", .width = c.outline() * 0.6});
         });
-        (void)g;
     };
     return u;
 }
@@ -350,7 +347,6 @@ unit_recipe ninja_cat() {
     unit_recipe u;
     u.colours = {"#9a6ae0", "", "#4a3370", "#4a3370"};
     u.arms = {.rest = 40, .armed = -35, .attack = 5};
-    u.big_face_mask = true;
     u.behind = [](canvas& c, const pose& p, const rig& g) {
         // Tail and the loose ends of the headband.
         const double wag = p.frame == 2 ? 6 : 0;
@@ -410,7 +406,7 @@ unit_recipe mole() {
             c.highlight(e.x - 1.5, e.y - 1.5, 2, 1.2);
         }
     };
-    u.held = [](canvas& c, const pose& p, const rig& g, point hand, double) {
+    u.held = [](canvas& c, const pose& p, const rig&, point hand, double) {
         if (p.reach < 0) {
             bomb(c, {hand.x + 6, hand.y - 14}, 12, true);
         } else if (p.effects) {
@@ -420,7 +416,6 @@ unit_recipe mole() {
         } else if (!p.hurt) {
             bomb(c, {hand.x + 4, hand.y + 2}, 10, false);
         }
-        (void)g;
     };
     return u;
 }
@@ -497,7 +492,7 @@ unit_recipe turtle() {
                    .Q(g.c.x, g.c.y - 30, g.c.x - 30, g.c.y - 20).Z(),
                {.fill = "#f2c14a"});
     };
-    u.held = [](canvas& c, const pose& p, const rig& g, point hand, double) {
+    u.held = [](canvas& c, const pose& p, const rig&, point hand, double) {
         // Shield in front of the body; pushed out when bashing.
         const double push = p.reach > 0 ? 10 : p.reach < 0 ? 4 : 0;
         const point s{hand.x + 8 + push, hand.y - 8 - (p.reach < 0 ? 6 : 0)};
@@ -507,7 +502,6 @@ unit_recipe turtle() {
         c.ellipse(s.x + 1, s.y, r * 0.45, r * 0.76, {.fill = "#3a9fd8", .width = c.outline() * 0.6});
         c.polygon(star({s.x + 1, s.y}, 10, 4.5, 5), {.fill = "#f2c14a", .width = c.outline() * 0.5});
         c.highlight(s.x - 6, s.y - 14, 4, 7, 0);
-        (void)g;
     };
     return u;
 }
