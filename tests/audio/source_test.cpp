@@ -278,7 +278,6 @@ TEST_F(AudioSource, SameScriptGivesTheSameDump) {
             if (frame % 37 == 0) fx.play();
             if (frame == 50) music.pause();
             if (frame == 70) music.resume();
-            h.frames(1);
             pb::audio().update(pb::harness::k_frame);
         }
         return h.dump()["audio"];
