@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/fx_passes.h"
 #include "platform/renderer.h"
@@ -174,6 +175,10 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
         return 1;
     }
 
+    // Sound: the real device in a window (falling back to silence when there is
+    // none), simulated in headless runs so they stay deterministic.
+    audio().init(o.headless ? audio_mode::simulated : audio_mode::device);
+
     int exit_code = 0;
     {
         engine eng;
@@ -251,6 +256,8 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
                 last = now;
             }
             eng.step_frame(dt);
+            audio().set_app_paused(eng.input().app_paused());
+            audio().update(dt);
             ++frames_run;
             if (view && !o.headless) {
                 view->draw(eng);
@@ -274,6 +281,7 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
             }
         }
     }
+    audio().shutdown();
     SDL_Quit();
     return exit_code;
 }

@@ -1,5 +1,6 @@
 #include "platform/harness.h"
 
+#include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/random.h"
 #include "platform/ui.h"
@@ -10,10 +11,15 @@ harness::harness(uint64_t seed) {
     rng().reseed(seed);
     ui_system::install(engine_);
     camera_effects::install(engine_);
+    if (!audio().initialised()) audio().init(audio_mode::simulated);
 }
 
 void harness::frames(int n) {
-    for (int i = 0; i < n; ++i) engine_.step_frame(k_frame);
+    for (int i = 0; i < n; ++i) {
+        engine_.step_frame(k_frame);
+        audio().set_app_paused(engine_.input().app_paused());
+        audio().update(k_frame);
+    }
 }
 
 bool harness::load_scene(std::string_view name) {
