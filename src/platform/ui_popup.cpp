@@ -9,6 +9,8 @@ namespace pb {
 
 void popup_animation::play() {
     closed_without_tween_ = false;
+    // Forget the last close (a switched-off tween is only reset, its scale is overwritten below).
+    if (auto* tween = owner().get_component<scale_tween>(); tween && !tween->enabled()) tween->restart();
     t_ = 0.0f;
     playing_ = true;
     owner().set_local_scale({def_.open_from, def_.open_from});

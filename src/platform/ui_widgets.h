@@ -255,17 +255,17 @@ ui_scroll_view* find_scroll_view_above(const game_object& obj);
 // ---------------------------------------------------------------------------
 
 struct button_parts {
-    std::string picture;  // empty: a plain rectangle in `tint`
+    std::string picture{};  // empty: a plain rectangle in `tint`
     color tint = color::white();
-    std::string label;    // a text child "Text" when not empty
+    std::string label{};    // a text child "Text" when not empty
     ui_text_def label_text{};
 };
 ui_button& create_button(game_object& parent, std::string name, ui_rect_def rect, button_parts parts = {},
                          ui_button_def def = {});
 
 struct toggle_parts {
-    std::string background;  // box picture; empty: a plain rectangle
-    std::string checkmark;   // tick picture; empty: a plain rectangle
+    std::string background{};  // box picture; empty: a plain rectangle
+    std::string checkmark{};   // tick picture; empty: a plain rectangle
     vec2 box{48.0f, 48.0f};  // canvas units, at the toggle's left
     color background_tint = color::white();
     color checkmark_tint = color::rgb(0x2a8c3c);
@@ -274,9 +274,9 @@ ui_toggle& create_toggle(game_object& parent, std::string name, ui_rect_def rect
                          ui_toggle_def def = {});
 
 struct slider_parts {
-    std::string background;  // empty: a plain rectangle
-    std::string fill;        // empty: a plain rectangle
-    std::string handle;      // empty: no handle
+    std::string background{};  // empty: a plain rectangle
+    std::string fill{};        // empty: a plain rectangle
+    std::string handle{};      // empty: no handle
     color background_tint = color::rgb(0x303040);
     color fill_tint = color::rgb(0xd03a3a);
     vec2 handle_size{32.0f, 32.0f};
