@@ -363,12 +363,41 @@ void renderer::draw_ui(engine& e) {
     texts_drawn = 0;
     for (canvas* c : canvas::sorted()) {
         if (!c->owner().active_in_hierarchy()) continue;
-        for_each_in_draw_order(c->owner(), [&](game_object& o) {
-            for (auto& comp : o.components()) {
-                if (auto* img = dynamic_cast<ui_image*>(comp.get())) draw_image(*img);
-                else if (auto* txt = dynamic_cast<ui_text*>(comp.get())) draw_text(*txt);
-            }
-        });
+        draw_ui_tree(c->owner(), nullptr);
+    }
+}
+
+void renderer::draw_ui_tree(game_object& o, const rect* clip) {
+    if (!o.active_in_hierarchy()) return;
+    if (clip) {
+        const SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
+        SDL_RenderSetClipRect(renderer_, &r);
+    }
+    for (auto& comp : o.components()) {
+        if (auto* img = dynamic_cast<ui_image*>(comp.get())) draw_image(*img);
+        else if (auto* txt = dynamic_cast<ui_text*>(comp.get())) draw_text(*txt);
+    }
+    // A clipping rectangle narrows the area for its descendants.
+    rect inner;
+    const rect* child_clip = clip;
+    if (const ui_rect* r = o.get_component<ui_rect>(); r && r->clips_children()) {
+        const rect own = r->screen_rect();
+        if (clip) {
+            const float x0 = std::max(own.x, clip->x), y0 = std::max(own.y, clip->y);
+            const float x1 = std::min(own.x + own.w, clip->x + clip->w), y1 = std::min(own.y + own.h, clip->y + clip->h);
+            inner = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        } else {
+            inner = own;
+        }
+        child_clip = &inner;
+    }
+    for (game_object* c : o.children()) draw_ui_tree(*c, child_clip);
+    // Back to this object's own area for its later siblings.
+    if (clip) {
+        const SDL_Rect r{int(std::floor(clip->x)), int(std::floor(clip->y)), int(std::ceil(clip->w)), int(std::ceil(clip->h))};
+        SDL_RenderSetClipRect(renderer_, &r);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
     }
 }
 

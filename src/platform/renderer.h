@@ -22,6 +22,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace pb {
 
 class engine;
+class game_object;
 class sprite;
 class ui_image;
 class ui_text;
@@ -122,6 +123,7 @@ private:
     void init_common();
     void draw_sprites(engine& e, vec2 camera_offset);
     void draw_ui(engine& e);
+    void draw_ui_tree(game_object& o, const rect* clip);
     void draw_image(ui_image& img);
     void draw_text(ui_text& txt);
     void draw_debug_physics(engine& e);

@@ -144,7 +144,21 @@ rect ui_rect::screen_rect() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool ui_rect::contains_screen_point(vec2 p) const { return screen_rect().contains(p); }
+rect ui_rect::visible_area() const {
+    float x0 = -1e9f, y0 = -1e9f, x1 = 1e9f, y1 = 1e9f;
+    for (const game_object* o = owner().parent(); o; o = o->parent()) {
+        const ui_rect* r = o->get_component<ui_rect>();
+        if (!r || !r->clips_children()) continue;
+        const rect c = r->screen_rect();
+        x0 = std::max(x0, c.x);
+        y0 = std::max(y0, c.y);
+        x1 = std::min(x1, c.x + c.w);
+        y1 = std::min(y1, c.y + c.h);
+    }
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool ui_rect::contains_screen_point(vec2 p) const { return screen_rect().contains(p) && visible_area().contains(p); }
 
 vec2 ui_rect::screen_to_local(vec2 p) const {
     const canvas* c = owner_canvas();

@@ -54,6 +54,7 @@ struct ui_rect_def {
     vec2 pivot{0.5f, 0.5f};
     vec2 position{};               // pivot's offset from the anchor point, canvas units
     vec2 size{100.0f, 100.0f};     // added to the anchors' span (the full size when the anchors meet)
+    bool clip_children = false;    // descendants are drawn and touched only inside this rectangle
 };
 
 class ui_rect : public component {
@@ -81,6 +82,11 @@ public:
     bool contains_screen_point(vec2 screen) const;
     // A screen point in this rectangle's local space (pivot at the origin, canvas units, y up).
     vec2 screen_to_local(vec2 screen) const;
+    bool clips_children() const { return def_.clip_children; }
+    void set_clip_children(bool clip) { def_.clip_children = clip; }
+    // The screen area this object may draw in: the intersection of every
+    // clipping ancestor's rectangle (the whole screen when none clips).
+    rect visible_area() const;
 
 private:
     ui_rect_def def_;

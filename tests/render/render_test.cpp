@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,7 +78,12 @@ TEST_F(Render, GalleryScreenshotHasWidgetsWhereTheyAre) {
         auto* img = o->get_component<pb::ui_image>();
         auto* rect = o->get_component<pb::ui_rect>();
         if (!img || !rect || !o->active_self()) continue;
-        const pb::rect r = rect->screen_rect();
+        // Only the part not clipped away by a scroll view can show.
+        const pb::rect full = rect->screen_rect(), area = rect->visible_area();
+        const float x0 = std::max(full.x, area.x), y0 = std::max(full.y, area.y);
+        const float x1 = std::min(full.x + full.w, area.x + area.w), y1 = std::min(full.y + full.h, area.y + area.h);
+        if (x1 - x0 < 8 || y1 - y0 < 8) continue;
+        const pb::rect r{x0, y0, x1 - x0, y1 - y0};
         int differing = 0;
         for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; y += 3)
             for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; x += 3) differing += with_ui.at(x, y) != without_ui.at(x, y);
@@ -155,6 +161,26 @@ TEST_F(Render, BodiesAreDrawnBetweenTheirLastTwoSteps) {
     const int sx = int(640 + expected_x * 100);
     EXPECT_EQ(p.channel(sx, 360, 0), 255);
     EXPECT_LT(expected_x, o.position().x + 1e-6f);  // never ahead of the physics
+}
+
+TEST_F(Render, ClippingRectangleHidesAndUntouchesWhatLiesOutside) {
+    fixture_root();
+    pb::harness h;
+    pb::game_object& root = h.eng().create_object("canvas");
+    root.add_component<pb::canvas>();
+    pb::game_object& view_obj = h.eng().create_object("viewport", &root);
+    view_obj.add_component<pb::ui_rect>(pb::ui_rect_def{.position = {0, 0}, .size = {200, 100}, .clip_children = true});
+    pb::game_object& item = h.eng().create_object("item", &view_obj);
+    item.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {600, 100}});
+    item.add_component<pb::ui_image>(pb::ui_image_def{.picture = "test/red"});
+    h.frames(1);
+    view->draw(h.eng());
+    pixels p(*view);
+    EXPECT_EQ(p.channel(640, 360, 0), 255);  // inside the viewport
+    EXPECT_NE(p.channel(640 + 200, 360, 0), 255);  // the item's part outside it is not drawn
+    auto* ui = pb::ui_system::find(h.eng());
+    EXPECT_NE(ui->raycast({640, 360}), nullptr);
+    EXPECT_EQ(ui->raycast({840, 360}), nullptr);
 }
 
 TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
