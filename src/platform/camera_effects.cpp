@@ -14,6 +14,7 @@ void camera_effect::set_enabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     age_ = 0.0f;
+    if (on && engine_) scene_ = engine_->scene_name();
     if (on) on_enabled();
 }
 
@@ -201,33 +202,32 @@ camera_effects::camera_effects() : random_(0xca3e7a5eedull) {
 camera_effects& camera_effects::install(engine& e) {
     if (auto* fx = e.find_system<camera_effects>()) return *fx;
     auto& fx = e.add_system(std::make_unique<camera_effects>());
-    fx.scene_ = e.scene_name();
+    for (camera_effect* c : fx.effects()) {
+        c->engine_ = &e;
+        c->scene_ = e.scene_name();
+    }
     return fx;
 }
 
 camera_effects* camera_effects::find(const engine& e) { return e.find_system<camera_effects>(); }
 
+std::array<camera_effect*, 8> camera_effects::effects() {
+    return {&shake, &colour_flash, &white_flash, &blur, &rain, &snow, &blizzard, &grading};
+}
+
 void camera_effects::reset() {
-    shake.disable();
-    colour_flash.disable();
-    white_flash.disable();
-    blur.disable();
-    rain.disable();
-    snow.disable();
-    blizzard.disable();
-    grading.disable();
+    for (camera_effect* c : effects()) c->disable();
 }
 
 bool camera_effects::any_enabled() const {
-    return shake.enabled() || colour_flash.enabled() || white_flash.enabled() || blur.enabled() || rain.enabled() ||
-           snow.enabled() || blizzard.enabled() || grading.enabled();
+    for (camera_effect* c : const_cast<camera_effects*>(this)->effects())
+        if (c->enabled()) return true;
+    return false;
 }
 
 void camera_effects::early_update(engine& e) {
-    if (e.scene_name() != scene_) {
-        scene_ = e.scene_name();
-        reset();
-    }
+    for (camera_effect* c : effects())
+        if (c->enabled() && c->scene_ != e.scene_name()) c->disable();
     advance(e.time().unscaled_delta, e.time().delta);
 }
 

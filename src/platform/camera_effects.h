@@ -10,8 +10,9 @@
 // 0.01 for the white flash). Weather falls in game time: it stops while the
 // game is paused and drifts slowly in slow motion.
 //
-// Loading a scene with another name switches every effect off at the first
-// frame of the new scene (before start()), so each scene starts plain.
+// An effect belongs to the scene that switched it on: once a scene with
+// another name is loaded, it is switched off at the first frame, so each scene
+// starts plain (effects switched on while the new scene is built stay on).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,11 @@ protected:
     virtual void on_enabled() {}
     bool enabled_ = false;
     float age_ = 0.0f;
+
+private:
+    friend class camera_effects;
+    const engine* engine_ = nullptr;  // set for the engine's own effects
+    std::string scene_;               // the scene that switched it on
 };
 
 // The world view jitters around the camera; the camera itself does not move,
@@ -53,7 +59,7 @@ public:
     // A shake that ends by itself: switches on with these settings.
     void start(float strength_units, float duration_s, bool decays = true);
     // This frame's offset of the world view, world units (zero when off).
-    vec2 offset() const { return offset_; }
+    vec2 offset() const { return enabled_ ? offset_ : vec2{}; }
 
     void advance(float real_dt, random_source& random);
 
@@ -91,7 +97,7 @@ private:
 class radial_blur : public camera_effect {
 public:
     vec2 centre{0.5f, 0.5f};  // fractions of the screen: x from the left, y from the bottom
-    float intensity = 0.05f;  // 0 is no blur; the outermost copy is scaled by 1 + 2 × intensity
+    float intensity = 0.05f;  // 0 is no blur; the outermost copy is scaled by 1 + intensity (at most 0.5)
 };
 
 enum class weather_kind : uint8_t { rain, snow, blizzard };
@@ -175,8 +181,9 @@ public:
     void advance(float real_dt, float game_dt);
 
 private:
+    std::array<camera_effect*, 8> effects();
+
     random_source random_;
-    std::string scene_;
 };
 
 }  // namespace pb

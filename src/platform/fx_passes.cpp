@@ -353,13 +353,13 @@ bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* w
     if (blur) {
         // Zoomed copies around the centre, each weighted so the stack averages,
         // with the outer copies fainter: a cheap zoom blur.
-        constexpr int k_copies = 6;
+        constexpr int k_copies = 8;
         const float intensity = std::min(fx->blur.intensity, 0.5f);
         const float cx = std::clamp(fx->blur.centre.x, -1.0f, 2.0f) * w;
         const float cy = (1.0f - std::clamp(fx->blur.centre.y, -1.0f, 2.0f)) * h;
         SDL_SetTextureBlendMode(world, SDL_BLENDMODE_BLEND);
         for (int i = 1; i <= k_copies; ++i) {
-            const float s = 1.0f + 2.0f * intensity * float(i) / k_copies;
+            const float s = 1.0f + intensity * float(i) / k_copies;
             const float falloff = 1.0f - 0.5f * float(i - 1) / k_copies;
             SDL_SetTextureAlphaMod(world, to_byte(falloff / float(i + 1)));
             const SDL_FRect dst{cx - cx * s, cy - cy * s, w * s, h * s};
@@ -406,18 +406,18 @@ void effect_passes::draw_flash(const comic_flash& f) {
     const vec2 c{f.centre.x * w, f.centre.y * h};
     const float reach = std::sqrt(w * w + h * h);
     random_source layout(0xf1a5ull + uint64_t(f.pattern()) * 0x9e3779b97f4a7c15ull);
-    constexpr int k_lines = 44;
+    constexpr int k_lines = 40;
     color lc = f.lines;
     lc.a *= k;
     const SDL_Color tip = to_sdl({lc.r, lc.g, lc.b, 0.0f});
     const SDL_Color body = to_sdl(lc);
     for (int i = 0; i < k_lines; ++i) {
         const float a = (float(i) + layout.range(-0.4f, 0.4f)) * (360.0f / k_lines);
-        const float half_width = layout.range(0.5f, 1.7f);
-        const float inner = layout.range(0.22f, 0.4f) * reach;
+        const float half_width = layout.range(1.0f, 2.6f);
+        const float inner = layout.range(0.16f, 0.3f) * reach;
         const vec2 t = c + rotate({inner, 0.0f}, a);
-        const vec2 b1 = c + rotate({reach, 0.0f}, a - half_width);
-        const vec2 b2 = c + rotate({reach, 0.0f}, a + half_width);
+        const vec2 b1 = c + rotate({reach * 0.6f, 0.0f}, a - half_width);
+        const vec2 b2 = c + rotate({reach * 0.6f, 0.0f}, a + half_width);
         const int base = int(verts_.size());
         verts_.push_back({{t.x, t.y}, tip, {0, 0}});
         verts_.push_back({{b1.x, b1.y}, body, {0, 0}});

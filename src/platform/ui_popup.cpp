@@ -1,11 +1,18 @@
 #include "platform/ui_popup.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
 
 namespace pb {
+
+popup_animation::popup_animation(popup_animation_def def) : def_(def) {
+    const popup_animation_def fallback{};
+    if (!std::isfinite(def_.open_from)) def_.open_from = fallback.open_from;
+    if (!std::isfinite(def_.open_duration)) def_.open_duration = fallback.open_duration;
+    if (!std::isfinite(def_.close_duration)) def_.close_duration = fallback.close_duration;
+}
 
 void popup_animation::play() {
     closed_without_tween_ = false;

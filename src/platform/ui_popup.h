@@ -22,7 +22,7 @@ struct popup_animation_def {
 
 class popup_animation : public behaviour {
 public:
-    explicit popup_animation(popup_animation_def def = {}) : def_(def) {}
+    explicit popup_animation(popup_animation_def def = {});
     const popup_animation_def& def() const { return def_; }
 
     // Pops in from open_from to scale 1 (ease-out-back); applies the first scale at once.

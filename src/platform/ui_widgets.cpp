@@ -58,7 +58,9 @@ constexpr ui_rect_def k_stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .siz
 // ui_button
 // ---------------------------------------------------------------------------
 
-ui_button::ui_button(ui_button_def def) : def_(def), interactable_(def.interactable) {}
+ui_button::ui_button(ui_button_def def) : def_(def), interactable_(def.interactable) {
+    if (!std::isfinite(def_.pressed_scale) || def_.pressed_scale <= 0.0f) def_.pressed_scale = ui_button_def{}.pressed_scale;
+}
 
 bool ui_button::interactable() const { return interactable_ && is_active_and_enabled(); }
 
@@ -82,6 +84,8 @@ void ui_button::apply_tint() {
     }
 }
 
+// Both: the graphic may be added before the button (the builders) or after it.
+void ui_button::awake() { apply_tint(); }
 void ui_button::start() { apply_tint(); }
 
 bool ui_button::contains_at_rest(vec2 screen) const {
@@ -120,6 +124,7 @@ void ui_button::on_ui_press(vec2 screen) {
     press_point_ = screen;
     forwarding_ = false;
     forward_to_ = find_scroll_view_above(owner());
+    if (forward_to_ && !forward_to_->interactable()) forward_to_ = nullptr;
     animate_to(def_.pressed_scale, k_press_in_seconds, false);
 }
 

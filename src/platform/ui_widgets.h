@@ -62,6 +62,7 @@ public:
     void on_ui_press(vec2 screen) override;
     void on_ui_drag(vec2 screen) override;
     void on_ui_release(vec2 screen, bool inside) override;
+    void awake() override;
     void start() override;
     void update() override;
     void on_disable() override;
