@@ -175,10 +175,6 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
         return 1;
     }
 
-    // Sound: the real device in a window (falling back to silence when there is
-    // none), simulated in headless runs so they stay deterministic.
-    audio().init(o.headless ? audio_mode::simulated : audio_mode::device);
-
     int exit_code = 0;
     {
         engine eng;
@@ -209,6 +205,10 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
             }
             view = std::move(*v);
         }
+        // Sound: the real device in a window (falling back to silence when there is
+        // none), simulated in headless runs so they stay deterministic.
+        audio().init(o.headless ? audio_mode::simulated : audio_mode::device);
+
         // Destroyed before the renderer (declared after it): it frees textures through it.
         std::unique_ptr<effect_passes> fx;
         if (view) fx = install_effect_passes(*view, eng);

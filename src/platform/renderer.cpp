@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -167,7 +168,20 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
 
 result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // No X11 or Wayland display named: say so at once, before the display
+    // libraries print their own complaints.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        return error{"no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return error{std::string("no display available (") + SDL_GetError() + ")"};
+    // With no X11 or Wayland display SDL falls back to its offscreen driver,
+    // which would run the game with nothing on screen: treat that as no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return error{"no display available"};
+    }
     std::unique_ptr<renderer> r(new renderer());
     r->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

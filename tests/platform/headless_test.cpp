@@ -25,15 +25,17 @@ fs::path temp_dir() {
     return d;
 }
 
-run_result run(const std::string& args) {
+run_result run_env(const std::string& env, const std::string& args) {
     const fs::path err = temp_dir() / "stderr.txt";
-    const std::string cmd = std::string(PB_TEST_EXE) + " " + args + " 2>" + err.string() + " >/dev/null";
+    const std::string cmd = env + " " + std::string(PB_TEST_EXE) + " " + args + " 2>" + err.string() + " >/dev/null";
     const int status = std::system(cmd.c_str());
     std::ifstream in(err);
     std::stringstream s;
     s << in.rdbuf();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s.str()};
 }
+
+run_result run(const std::string& args) { return run_env("", args); }
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -109,6 +111,13 @@ TEST(Headless, BadArgumentsAndScriptsExitWithTwoAndSayWhy) {
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
     }
+}
+
+TEST(Headless, WithoutADisplayTheGameSaysSoAndExitsNonZero) {
+    const run_result r = run_env("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy", "--frames 5");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no display available"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
 TEST(Headless, HelpAndVersion) {
