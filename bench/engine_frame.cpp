@@ -4,29 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "platform/harness.h"
 #include "platform/random.h"
 #include "scenes/sandbox.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions (malloc/free underneath).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "alloc_counter.h"
 
 namespace {
 
@@ -46,13 +29,13 @@ void BM_EngineFrame(benchmark::State& state) {
     h.load_scene("sandbox");
     for (int i = 0; i < k_behaviours; ++i) h.eng().create_object("worker").add_component<worker>();
     h.frames(120);  // warm: every pool and list has its capacity
-    const long before = g_allocations.load();
+    const long before = pb_bench::allocations.load();
     long frames = 0;
     for (auto _ : state) {
         h.eng().step_frame(k_frame);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["allocs_per_frame"] = double(pb_bench::allocations.load() - before) / double(frames);
 }
 BENCHMARK(BM_EngineFrame);
 

@@ -5,9 +5,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,20 +16,7 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "alloc_counter.h"
 
 namespace {
 
@@ -88,7 +72,7 @@ void BM_RendererFrame(benchmark::State& state) {
             if (!em->is_playing()) em->play();
     };
     for (int i = 0; i < 5; ++i) f.view->draw(f.h.eng());
-    const long before = g_allocations.load();
+    const long before = pb_bench::allocations.load();
     long frames = 0;
     for (auto _ : state) {
         f.view->draw(f.h.eng());
@@ -97,7 +81,7 @@ void BM_RendererFrame(benchmark::State& state) {
         replay();
         state.ResumeTiming();
     }
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["allocs_per_frame"] = double(pb_bench::allocations.load() - before) / double(frames);
     state.counters["sprites"] = f.view->sprites_drawn;
     state.counters["texts"] = f.view->texts_drawn;
 }
