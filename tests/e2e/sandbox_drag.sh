@@ -14,6 +14,10 @@ if [ -z "${PB_E2E_INNER:-}" ]; then
 fi
 
 export SDL_AUDIODRIVER=dummy
+# In the sanitizer build: the X11 and D-Bus client libraries keep allocations
+# of their own until exit; the leak check of the game's code is done by the
+# in-process tests, so it is off for this windowed run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$exe" --scene sandbox_sling --seed 5 --dump-state "$work/dump.json" --data-dir "$work/data" >"$work/out.txt" 2>&1 &
 game=$!
 cleanup() { kill "$game" 2>/dev/null || true; }
