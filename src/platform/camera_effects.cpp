@@ -100,8 +100,8 @@ void comic_flash::advance(float dt) {
 namespace {
 int weather_count(weather_kind k) {
     switch (k) {
-    case weather_kind::rain: return 220;
-    case weather_kind::snow: return 150;
+    case weather_kind::rain: return 240;
+    case weather_kind::snow: return 160;
     case weather_kind::blizzard: return weather_overlay::k_capacity;
     }
     return 0;
@@ -131,18 +131,18 @@ void weather_overlay::respawn(weather_particle& p, bool anywhere) {
     switch (kind_) {
     case weather_kind::rain:
         p.velocity = {random.range(0.16f, 0.22f), random.range(1.5f, 1.9f)};
-        p.size = random.range(16.0f, 30.0f);
-        p.alpha = random.range(0.45f, 0.8f);
+        p.size = random.range(22.0f, 40.0f);
+        p.alpha = random.range(0.5f, 0.85f);
         break;
     case weather_kind::snow:
         p.velocity = {random.range(-0.01f, 0.03f), random.range(0.07f, 0.15f)};
-        p.size = random.range(3.0f, 8.0f);
-        p.alpha = random.range(0.7f, 1.0f);
+        p.size = random.range(6.0f, 14.0f);
+        p.alpha = random.range(0.75f, 1.0f);
         break;
     case weather_kind::blizzard:
         p.velocity = {random.range(0.55f, 0.95f), random.range(0.22f, 0.45f)};
-        p.size = random.range(2.0f, 6.5f);
-        p.alpha = random.range(0.55f, 1.0f);
+        p.size = random.range(4.0f, 11.0f);
+        p.alpha = random.range(0.6f, 1.0f);
         break;
     }
     p.phase = random.range(0.0f, 2.0f * k_pi);

@@ -21,7 +21,7 @@ namespace pb {
 namespace {
 
 constexpr int k_cell = 64;  // pixels per shape in the atlas
-constexpr int k_shapes = 5;
+constexpr int k_shapes = 6;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -30,7 +30,7 @@ float shape_alpha(particle_shape s, float u, float v) {
     const float r = std::sqrt(u * u + v * v);
     switch (s) {
     case particle_shape::dot:
-        return clamp01((1.0f - r) / 0.3f);
+        return clamp01((1.0f - r) / 0.12f);
     case particle_shape::spark: {
         const float d = std::sqrt(std::fabs(u)) + std::sqrt(std::fabs(v));
         const float core = clamp01((1.0f - d) / 0.25f);
@@ -38,12 +38,17 @@ float shape_alpha(particle_shape s, float u, float v) {
         return std::max(core, glow);
     }
     case particle_shape::ring:
-        return clamp01(1.0f - std::fabs(r - 0.7f) / 0.2f);
+        return clamp01((0.28f - std::fabs(r - 0.68f)) / 0.08f);
     case particle_shape::square:
         return clamp01((0.92f - std::max(std::fabs(u), std::fabs(v))) / 0.12f);
     case particle_shape::streak:
         // Bright head at +u, fading tail.
-        return clamp01((1.0f - std::fabs(v)) / 0.6f) * clamp01((1.0f - std::fabs(u)) / 0.25f) * (0.3f + 0.7f * (u + 1.0f) * 0.5f);
+        return clamp01((1.0f - std::fabs(v)) / 0.3f) * clamp01((1.0f - std::fabs(u)) / 0.2f) * (0.45f + 0.55f * (u + 1.0f) * 0.5f);
+    case particle_shape::cross: {
+        // A plus sign (heal).
+        const float au = std::fabs(u), av = std::fabs(v);
+        return clamp01((0.34f - std::min(au, av)) / 0.08f) * clamp01((0.9f - std::max(au, av)) / 0.08f);
+    }
     }
     return 0.0f;
 }
@@ -277,19 +282,31 @@ void effect_passes::draw_emitters(const engine& e) {
         }
         if (!tex) continue;
         const bool stretched = d.align_to_velocity || d.shape == particle_shape::streak;
+        const bool rim = d.outline.a > 0.0f;
         const particle* ps = em->particles();
-        for (int i = 0; i < em->alive_count(); ++i) {
-            const particle& p = ps[i];
-            const float size = em->current_size(p) * ppu;
-            if (size < 0.3f) continue;
-            const color c = em->current_color(p);
-            if (c.a <= 0.0f) continue;
-            const vec2 at = cam.world_to_screen(em->world_position(p));
-            float angle = -p.rotation;
-            if (d.align_to_velocity && p.velocity.length_squared() > 1e-8f) angle = -rad_to_deg(std::atan2(p.velocity.y, p.velocity.x));
-            const vec2 half = stretched ? vec2{size * d.stretch * 0.5f, size * 0.5f} : vec2{size * 0.5f, size * 0.5f};
-            quad(at, half, angle, c, shape);
-            ++particles_drawn;
+        // Two rounds when outlined: every rim first, then every body over them,
+        // so one particle's rim never cuts across another's colour.
+        for (int round = rim ? 0 : 1; round < 2; ++round) {
+            for (int i = 0; i < em->alive_count(); ++i) {
+                const particle& p = ps[i];
+                const float size = em->current_size(p) * ppu;
+                if (size < 0.3f) continue;
+                color c = em->current_color(p);
+                if (c.a <= 0.0f) continue;
+                const vec2 at = cam.world_to_screen(em->world_position(p));
+                float angle = -p.rotation;
+                if (d.align_to_velocity && p.velocity.length_squared() > 1e-8f) angle = -rad_to_deg(std::atan2(p.velocity.y, p.velocity.x));
+                vec2 half = stretched ? vec2{size * d.stretch * 0.5f, size * 0.5f} : vec2{size * 0.5f, size * 0.5f};
+                if (round == 0) {
+                    const float grow = std::max(2.0f, size * 0.22f);  // rim width, pixels
+                    half += vec2{grow, grow};
+                    c = {d.outline.r, d.outline.g, d.outline.b, d.outline.a * c.a};
+                } else {
+                    ++particles_drawn;
+                }
+                quad(at, half, angle, c, shape);
+            }
+            if (round == 0) flush(tex, false);
         }
         flush(tex, d.additive);
     }
@@ -312,13 +329,17 @@ void effect_passes::draw_weather(const engine& e) {
             const float angle = rad_to_deg(std::atan2(p.velocity.y * h, p.velocity.x * w));
             switch (o->kind()) {
             case weather_kind::rain:
-                quad(at, {p.size * 0.5f * k, 1.4f * k}, angle, color::rgb(0xd8ecff, p.alpha), int(particle_shape::streak));
+                quad(at, {p.size * 0.5f * k, 2.0f * k}, angle, color::rgb(0xe2f1ff, p.alpha), int(particle_shape::streak));
                 break;
             case weather_kind::snow:
                 quad(at, {p.size * 0.5f * k, p.size * 0.5f * k}, 0.0f, color::rgb(0xffffff, p.alpha), int(particle_shape::dot));
                 break;
             case weather_kind::blizzard:
-                quad(at, {p.size * 0.9f * k, p.size * 0.5f * k}, angle, color::rgb(0xffffff, p.alpha), int(particle_shape::dot));
+                // Every fifth particle is a gust: a long faint streak along the wind.
+                if (i % 5 == 0)
+                    quad(at, {p.size * 9.0f * k, p.size * 0.35f * k}, angle, color::rgb(0xffffff, p.alpha * 0.45f), int(particle_shape::streak));
+                else
+                    quad(at, {p.size * 0.8f * k, p.size * 0.5f * k}, angle, color::rgb(0xffffff, p.alpha), int(particle_shape::dot));
                 break;
             }
         }

@@ -27,6 +27,7 @@ particle_def preset(particle_preset p) {
         d.color_start = color::rgb(0xffd23f);
         d.color_end = color::rgb(0xff4f8b, 0.0f);
         d.shape = particle_shape::dot;
+        d.outline = color::rgb(0x2b2540, 0.85f);
         break;
     case particle_preset::sparkle:
         d.capacity = 32;
@@ -36,12 +37,12 @@ particle_def preset(particle_preset p) {
         d.lifetime_min = 0.35f, d.lifetime_max = 0.7f;
         d.speed_min = 0.2f, d.speed_max = 0.8f;
         d.spawn_radius = 0.45f;
-        d.size_start = 0.22f, d.size_end = 0.0f;
+        d.size_start = 0.34f, d.size_end = 0.0f;
         d.color_start = color::rgb(0xfff6b0);
         d.color_end = color::rgb(0xffd23f, 0.0f);
         d.spin_min = -180.0f, d.spin_max = 180.0f;
         d.shape = particle_shape::spark;
-        d.additive = true;
+        d.outline = color::rgb(0x2b2540, 0.85f);
         break;
     case particle_preset::smoke_puff:
         d.capacity = 24;
@@ -58,21 +59,21 @@ particle_def preset(particle_preset p) {
         d.shape = particle_shape::dot;
         break;
     case particle_preset::portal_swirl:
-        d.capacity = 96;
+        d.capacity = 128;
         d.looping = true;
         d.burst = 24;
-        d.rate = 70.0f;
+        d.rate = 100.0f;
         d.lifetime_min = 0.8f, d.lifetime_max = 1.2f;
         d.speed_min = 0.0f, d.speed_max = 0.1f;
-        d.spawn_radius = 1.6f;
+        d.spawn_radius = 1.2f;
         d.spawn_on_ring = true;
-        d.orbit = 200.0f;
-        d.pull = 1.3f;
-        d.size_start = 0.28f, d.size_end = 0.05f;
+        d.orbit = 240.0f;
+        d.pull = 1.0f;
+        d.size_start = 0.22f, d.size_end = 0.04f;
         d.color_start = color::rgb(0xc77dff);
         d.color_end = color::rgb(0x3ad1ff, 0.0f);
         d.shape = particle_shape::dot;
-        d.additive = true;
+        d.outline = color::rgb(0x2a1450, 0.7f);
         d.space = particle_space::local;
         break;
     case particle_preset::rain_drops:
@@ -113,14 +114,14 @@ particle_def preset(particle_preset p) {
         d.lifetime_min = 0.18f, d.lifetime_max = 0.35f;
         d.speed_min = 4.0f, d.speed_max = 8.0f;
         d.drag = 4.0f;
-        d.size_start = 0.07f, d.size_end = 0.03f;
+        d.size_start = 0.1f, d.size_end = 0.05f;
         d.size_jitter = 0.2f;
         d.color_start = color::rgb(0xfff3a0);
         d.color_end = color::rgb(0xff8a00, 0.0f);
         d.shape = particle_shape::streak;
         d.align_to_velocity = true;
         d.stretch = 4.0f;
-        d.additive = true;
+        d.outline = color::rgb(0x2b2540, 0.85f);
         break;
     case particle_preset::heal:
         d.capacity = 32;
@@ -131,11 +132,11 @@ particle_def preset(particle_preset p) {
         d.speed_min = 0.8f, d.speed_max = 1.5f;
         d.direction = 90.0f, d.spread = 30.0f;
         d.spawn_box = {0.8f, 0.4f};
-        d.size_start = 0.16f, d.size_end = 0.06f;
+        d.size_start = 0.26f, d.size_end = 0.12f;
         d.color_start = color::rgb(0x7dff8a);
         d.color_end = color::rgb(0xe6ffb0, 0.0f);
-        d.shape = particle_shape::spark;
-        d.additive = true;
+        d.shape = particle_shape::cross;
+        d.outline = color::rgb(0x1d5e3a, 0.8f);
         break;
     case particle_preset::explosion:
         d.capacity = 56;
@@ -149,7 +150,7 @@ particle_def preset(particle_preset p) {
         d.color_start = color::rgb(0xffe066);
         d.color_end = color::rgb(0xd1361b, 0.0f);
         d.shape = particle_shape::dot;
-        d.additive = true;
+        d.outline = color::rgb(0x5a1a10, 0.8f);
         break;
     case particle_preset::guard_block:
         d.capacity = 24;
@@ -159,11 +160,11 @@ particle_def preset(particle_preset p) {
         d.drag = 5.0f;
         d.spawn_radius = 0.25f;
         d.spawn_on_ring = true;
-        d.size_start = 0.16f, d.size_end = 0.05f;
+        d.size_start = 0.26f, d.size_end = 0.05f;
         d.color_start = color::rgb(0x9ff3ff);
         d.color_end = color::rgb(0x2f8cff, 0.0f);
         d.shape = particle_shape::ring;
-        d.additive = true;
+        d.outline = color::rgb(0x123a6b, 0.8f);
         break;
     case particle_preset::combo:
         d.capacity = 48;
@@ -176,7 +177,7 @@ particle_def preset(particle_preset p) {
         d.color_end = color::rgb(0xff7a1a, 0.0f);
         d.spin_min = -360.0f, d.spin_max = 360.0f;
         d.shape = particle_shape::spark;
-        d.additive = true;
+        d.outline = color::rgb(0x2b2540, 0.85f);
         break;
     case particle_preset::revive:
         d.capacity = 48;
@@ -193,7 +194,7 @@ particle_def preset(particle_preset p) {
         d.color_start = color::rgb(0xfff1a8);
         d.color_end = color::rgb(0xffc23d, 0.0f);
         d.shape = particle_shape::spark;
-        d.additive = true;
+        d.outline = color::rgb(0x6b4a10, 0.8f);
         break;
     case particle_preset::pickup:
         d.capacity = 20;
@@ -207,7 +208,7 @@ particle_def preset(particle_preset p) {
         d.color_start = color::rgb(0xb4f0ff);
         d.color_end = color::rgb(0xffffff, 0.0f);
         d.shape = particle_shape::spark;
-        d.additive = true;
+        d.outline = color::rgb(0x134a6b, 0.8f);
         break;
     }
     return d;
@@ -383,7 +384,10 @@ color particle_emitter::current_color(const particle& p) const {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     const color& a = def_.color_start;
     const color& b = def_.color_end;
-    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
+    // Opacity holds, then fades over the rest of the life, so effects read boldly.
+    const float hold = std::clamp(def_.fade_start, 0.0f, 0.99f);
+    const float ta = t <= hold ? 0.0f : (t - hold) / (1.0f - hold);
+    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, ta)};
 }
 
 }  // namespace pb

@@ -17,7 +17,7 @@
 namespace pb {
 
 // Built-in particle shapes (drawn from a small generated atlas).
-enum class particle_shape : uint8_t { dot, spark, ring, square, streak };
+enum class particle_shape : uint8_t { dot, spark, ring, square, streak, cross };
 
 // Where live particles are kept: world space stays where it was emitted,
 // local space moves (and scales) with the emitter's object (the portal).
@@ -46,11 +46,13 @@ struct particle_def {
     float size_jitter = 0.3f;          // each particle's size varies by up to this fraction
     color color_start = color::white();
     color color_end = color::rgb(0xffffff, 0.0f);
+    float fade_start = 0.5f;           // fraction of its life a particle keeps its start opacity
     float spin_min = 0.0f, spin_max = 0.0f;  // degrees per second
     bool align_to_velocity = false;    // streaks point where they fly
     float stretch = 1.0f;              // length / width of a streak or aligned particle
     particle_shape shape = particle_shape::dot;
     bool additive = false;             // glowing effects add light instead of covering
+    color outline = color::clear();    // an ink rim drawn under each particle (alpha 0: none)
     std::string picture;               // optional picture (resource path) drawn tinted instead of the shape
     particle_space space = particle_space::world;
     int layer = 0;                     // drawing order among emitters (lower first)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/camera_effects.h"
 #include "platform/fx_passes.h"
@@ -181,6 +182,38 @@ TEST_F(EffectFrames, ParticlesDrawAroundTheirEmitterOnly) {
     EXPECT_EQ(diff, 0);
     h.frames(120);
     EXPECT_EQ(changed(frame("particles_gone"), plain), 0.0);
+}
+
+TEST_F(EffectFrames, EveryPresetDrawsAtItsSpot) {
+    // One emitter per preset on a grid; each must change the picture in its own cell.
+    constexpr int k_cols = 5;
+    constexpr pb::particle_preset kinds[] = {
+        pb::particle_preset::burst,     pb::particle_preset::sparkle,    pb::particle_preset::smoke_puff,
+        pb::particle_preset::portal_swirl, pb::particle_preset::hit_spark, pb::particle_preset::heal,
+        pb::particle_preset::explosion, pb::particle_preset::guard_block, pb::particle_preset::combo,
+        pb::particle_preset::revive,    pb::particle_preset::pickup};
+    std::vector<pb::vec2> spots;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const pb::vec2 at{-5.0f + 2.5f * float(i % k_cols), 2.0f - 2.4f * float(i / k_cols)};
+        pb::game_object& o = h.eng().create_object("preset");
+        o.add_component<pb::particle_emitter>(preset(kinds[i]));
+        o.set_position(at);
+        spots.push_back(at);
+    }
+    h.frames(1);
+    for (pb::particle_emitter* em : pb::particle_emitter::all()) em->play();
+    h.frames(9);
+    const pb::frame_pixels f = frame("presets");
+    const pb::camera& cam = h.eng().main_camera();
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const pb::vec2 c = cam.world_to_screen(spots[i]);
+        const int r = int(1.25f * cam.pixels_per_unit());
+        long diff = 0;
+        for (int y = std::max(0, int(c.y) - r); y < std::min(k_h, int(c.y) + r); ++y)
+            for (int x = std::max(0, int(c.x) - r); x < std::min(k_w, int(c.x) + r); ++x)
+                for (int ch = 0; ch < 3; ++ch) diff += std::abs(int(f.at(x, y)[ch]) - int(plain.at(x, y)[ch])) > 6;
+        EXPECT_GT(diff, 40) << "preset " << i;
+    }
 }
 
 TEST_F(EffectFrames, PixelatedSpriteIsDrawnInBlocksUntilSwitchedOff) {
