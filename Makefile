@@ -1,11 +1,12 @@
 # Thin wrapper: `make play` builds and starts the game, `make test` builds and
-# runs every test. Both install missing Debian packages first.
+# runs every test, in the normal build and in the sanitizer build. Both install
+# missing Debian packages first. `make test-fast` skips the sanitizer build.
 BUILD ?= build
 BUILD_SAN ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-sanitize bench clean
+.PHONY: deps configure build play test test-fast test-sanitize bench clean
 
 deps:
 	bash tools/install-deps.sh
@@ -19,7 +20,9 @@ build: configure
 play: build
 	./$(BUILD)/pellbrook
 
-test: build
+test: test-fast test-sanitize
+
+test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
