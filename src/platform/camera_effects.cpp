@@ -178,7 +178,7 @@ grade_look colour_grading::look(int n) {
     case 1:  // lagoon: sea-green shadows, cyan light
         return {{0.74f, 0.98f, 0.94f, 1.0f}, {0.0f, 0.05f, 0.07f, 0.0f}, color::rgb(0x19c3b0, 0.16f)};
     case 2:  // moonlit: deep blue night, cool highlights
-        return {{0.38f, 0.46f, 0.8f, 1.0f}, {0.03f, 0.04f, 0.12f, 0.0f}, color::rgb(0x1c2a70, 0.22f)};
+        return {{0.46f, 0.54f, 0.86f, 1.0f}, {0.03f, 0.05f, 0.13f, 0.0f}, color::rgb(0x22337a, 0.18f)};
     case 3:  // dusk: warm orange evening
         return {{1.0f, 0.8f, 0.66f, 1.0f}, {0.07f, 0.02f, 0.0f, 0.0f}, color::rgb(0xff7a33, 0.12f)};
     default:

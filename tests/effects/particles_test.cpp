@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "platform/harness.h"
 #include "platform/particles.h"
 
@@ -17,6 +18,8 @@
 namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
+
+long allocation_count() { return g_allocations.load(); }
 
 void* operator new(std::size_t n) {
     ++g_allocations;

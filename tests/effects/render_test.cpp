@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_count.h"
 #include "platform/camera_effects.h"
 #include "platform/fx_passes.h"
 #include "platform/fx_pixelation.h"
@@ -249,6 +250,31 @@ TEST_F(EffectFrames, PixelatedSpriteIsDrawnInBlocksUntilSwitchedOff) {
     h.frames(1);
     for (pb::sprite* s : pb::sprite::all()) s->set_visible(true);
     EXPECT_EQ(changed(frame("logo_gone"), plain), 0.0);
+}
+
+TEST_F(EffectFrames, DrawingEffectsAllocatesNothingOnceWarm) {
+    for (auto k : {pb::particle_preset::portal_swirl, pb::particle_preset::explosion, pb::particle_preset::rain_drops}) {
+        pb::game_object& o = h.eng().create_object("fx");
+        o.add_component<pb::particle_emitter>(preset(k)).play();
+    }
+    fx->blizzard.enable();
+    fx->grading.enable();
+    fx->blur.enable();
+    fx->shake.enable();
+    fx->colour_flash.enable();
+    const auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            h.frames(1);
+            if (i % 20 == 0)
+                for (pb::particle_emitter* em : pb::particle_emitter::all()) em->play();
+            view->draw(h.eng());
+        }
+    };
+    run(40);
+    const long before = allocation_count();
+    run(40);
+    EXPECT_EQ(allocation_count() - before, 0);
+    EXPECT_GT(passes->particles_drawn, 0);
 }
 
 TEST_F(EffectFrames, DestroyingThePassesGivesBackThePlainFrame) {
