@@ -508,6 +508,7 @@ ui_slider& create_slider(game_object& parent, std::string name, ui_rect_def rect
 
 ui_scroll_view& create_scroll_view(game_object& parent, std::string name, ui_rect_def rect, vec2 content_size,
                                    ui_scroll_view_def def) {
+    rect.clip_children = true;  // items scrolled out of the view are neither drawn nor touched
     game_object& o = create_child(parent, std::move(name), rect);
     o.add_component<ui_image>(ui_image_def{.picture = {}, .tint = color::clear()});
     ui_rect_def content{.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .size = content_size};

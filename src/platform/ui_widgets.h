@@ -285,8 +285,8 @@ struct slider_parts {
 ui_slider& create_slider(game_object& parent, std::string name, ui_rect_def rect, slider_parts parts = {},
                          ui_slider_def def = {});
 
-// A viewport (the view's own rect, with a clear raycast-target image so drags
-// on gaps between items scroll too) and a child "Content" at its top-left
+// A viewport (the view's own rect, clipping its descendants, with a clear
+// raycast-target image so drags on gaps between items scroll too) and a child "Content" at its top-left
 // corner (pivot at the top, so anchored position (0, 0) shows the start of
 // the list). A view that scrolls only vertically stretches the content to its
 // own width and uses content_size.y alone.

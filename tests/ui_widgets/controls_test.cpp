@@ -186,7 +186,7 @@ TEST_F(widgets, PressOnAButtonInAListThatTravelsScrollsInsteadOfClicking) {
     pb::ui_scroll_view& view =
         pb::create_scroll_view(*root, "list", at({640, 360}, {300, 400}), {300, 1000}, {.inertia = false});
     pb::ui_rect* content = view.content();
-    pb::ui_button& slot = pb::create_button(content->owner(), "0", {.anchor_min = {0.5f, 1}, .anchor_max = {0.5f, 1}, .position = {0, -100}, .size = {200, 100}});
+    pb::ui_button& slot = pb::create_button(content->owner(), "0", {.anchor_min = {0.5f, 1}, .anchor_max = {0.5f, 1}, .position = {0, -300}, .size = {200, 100}});
     int clicks = 0;
     slot.on_click = [&](pb::ui_button&) { ++clicks; };
     h.frames(1);
@@ -377,6 +377,22 @@ TEST_P(ScrollClamp, StopsAtBothEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Axes, ScrollClamp, ::testing::Bool(),
                          [](const auto& p) { return p.param ? std::string("horizontal") : std::string("vertical"); });
+
+TEST_F(widgets, ItemsScrolledOutOfTheViewTakeNoTouches) {
+    pb::ui_scroll_view& view = pb::create_scroll_view(*root, "list", at({640, 360}, {400, 400}), {400, 1000}, {.inertia = false});
+    // Below the view's bottom edge until the list moves up by 300.
+    pb::ui_button& item = pb::create_button(view.content()->owner(), "8",
+                                            {.anchor_min = {0.5f, 1}, .anchor_max = {0.5f, 1}, .position = {0, -550}, .size = {300, 100}});
+    int clicks = 0;
+    item.on_click = [&](pb::ui_button&) { ++clicks; };
+    h.frames(1);
+    h.tap(screen_point(item.owner()));
+    EXPECT_EQ(clicks, 0);
+    const pb::vec2 c = screen_point(view.owner());
+    h.drag(c, c - pb::vec2{0, 300}, 6);
+    h.tap(screen_point(item.owner()));
+    EXPECT_EQ(clicks, 1);
+}
 
 TEST_F(widgets, ShortListRestsAtTheTop) {
     pb::ui_scroll_view& view = pb::create_scroll_view(*root, "list", at({640, 360}, {400, 400}), {400, 100}, {.inertia = false});
