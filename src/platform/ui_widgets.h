@@ -45,7 +45,7 @@ class ui_button : public behaviour, public ui_interactive {
 public:
     explicit ui_button(ui_button_def def = {});
 
-    // A non-interactable button still takes the touch (it blocks what is under
+    // A non-interactable button still takes the touch (no control under it gets
     // it) but does nothing, and its graphic shows the disabled tint.
     bool interactable() const override;
     void set_interactable(bool on);
@@ -53,6 +53,8 @@ public:
     // Called when a press that began on the button is released over it.
     std::function<void(ui_button&)> on_click;
 
+    // The press animation sets the object's scale while it runs (relative to the
+    // scale it had when it began); animate a button's scale otherwise on a parent.
     bool has_press_animation() const { return def_.press_animation; }
     // Plays the press animation once: from the pressed scale back to rest.
     void play_press_animation();
