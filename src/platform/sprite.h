@@ -40,6 +40,10 @@ public:
     void set_sorting(int layer, int order) { def_.layer = layer; def_.order = order; }
     bool visible() const { return visible_; }
     void set_visible(bool v) { visible_ = v; }
+    // Texture offset in texture units (the picture scrolls across the sprite
+    // and wraps); (0, 0) draws it as it is.
+    vec2 uv_offset() const { return uv_offset_; }
+    void set_uv_offset(vec2 o) { uv_offset_ = o; }
 
     // Every sprite that exists, in creation order (the renderer walks this).
     static const std::vector<sprite*>& all();
@@ -60,6 +64,7 @@ protected:
 private:
     sprite_def def_;
     bool visible_ = true;
+    vec2 uv_offset_{};
     cache cache_;
 };
 
