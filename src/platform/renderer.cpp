@@ -424,6 +424,10 @@ void renderer::draw_image(ui_image& img) {
     const float amount = std::clamp(img.fill_amount, 0.0f, 1.0f);
     if (img.fill != fill_method::none && amount <= 0.0f) return;
     if (img.picture().empty()) {
+        if (img.fill == fill_method::radial360 && amount < 1.0f) {
+            draw_radial(nullptr, d, amount, img.fill_from_end, img.tint);
+            return;
+        }
         rect f = d;
         if (img.fill == fill_method::horizontal) { f.w *= amount; if (img.fill_from_end) f.x = d.x + d.w - f.w; }
         if (img.fill == fill_method::vertical) { f.h *= amount; if (!img.fill_from_end) f.y = d.y + d.h - f.h; }
@@ -467,15 +471,20 @@ void renderer::draw_image(ui_image& img) {
         SDL_RenderCopyF(renderer_, t.handle, &src, &dst);
         return;
     }
-    // Radial: a fan from the top centre, anticlockwise by default, covering `amount` of the turn.
+    draw_radial(t.handle, d, amount, img.fill_from_end, img.tint);
+}
+
+// A fan from the top centre, anticlockwise by default (clockwise when from_end),
+// covering `amount` of the turn; a null texture fills with the tint alone.
+void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool from_end, color tint) {
     constexpr int k_segments = 48;
     SDL_Vertex verts[k_segments + 2];
     int indices[k_segments * 3];
-    const SDL_Color col{to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b), to_byte(img.tint.a)};
+    const SDL_Color col{to_byte(tint.r), to_byte(tint.g), to_byte(tint.b), to_byte(tint.a)};
     const vec2 c{d.x + d.w * 0.5f, d.y + d.h * 0.5f};
     verts[0] = {{c.x, c.y}, col, {0.5f, 0.5f}};
     const int n = std::max(1, int(std::ceil(k_segments * amount)));
-    const float dir = img.fill_from_end ? 1.0f : -1.0f;
+    const float dir = from_end ? 1.0f : -1.0f;
     for (int i = 0; i <= n; ++i) {
         const float a = -k_pi * 0.5f + dir * 2.0f * k_pi * amount * float(i) / float(n);
         // Project the ray onto the rectangle's border, so corners fill too.
@@ -486,7 +495,7 @@ void renderer::draw_image(ui_image& img) {
     }
     int k = 0;
     for (int i = 0; i < n; ++i) { indices[k++] = 0; indices[k++] = i + 1; indices[k++] = i + 2; }
-    SDL_RenderGeometry(renderer_, t.handle, verts, n + 2, indices, k);
+    SDL_RenderGeometry(renderer_, tex, verts, n + 2, indices, k);
 }
 
 void renderer::release_text(ui_text& t) {

@@ -125,6 +125,7 @@ private:
     void draw_ui(engine& e);
     void draw_ui_tree(game_object& o, const rect* clip);
     void draw_image(ui_image& img);
+    void draw_radial(SDL_Texture* tex, const rect& d, float amount, bool from_end, color tint);
     void draw_text(ui_text& txt);
     void draw_debug_physics(engine& e);
     void release_text(ui_text& t);

@@ -11,7 +11,7 @@
 namespace pb {
 
 struct sprite_def {
-    std::string picture;        // resource path without extension ("char/1/1"); empty draws nothing
+    std::string picture{};      // resource path without extension ("char/1/1"); empty draws nothing
     vec2 size{};                // world units; zero takes the picture's size at 100 pixels per unit
     color tint = color::white();
     bool flip_x = false;        // mirrored: faces left

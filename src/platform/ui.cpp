@@ -240,6 +240,7 @@ void ui_system::early_update(engine& e) {
         pressed_object_ = nullptr;
     }
     if (in.pointer_began()) {
+        press_on_ui_ = raycast(in.pointer_position()) != nullptr;
         ui_interactive* target = control_at(in.pointer_position());
         pressed_ = target && target->interactable() ? target : nullptr;
         pressed_object_ = nullptr;
@@ -249,6 +250,7 @@ void ui_system::early_update(engine& e) {
     } else if (in.pointer_held() && pressed_) {
         pressed_->on_ui_drag(in.pointer_position());
     }
+    if (in.pointer_ended() && !in.pointer_began()) press_on_ui_ = false;
     if (in.pointer_ended() && pressed_) {
         ui_interactive* p = pressed_;
         pressed_ = nullptr;

@@ -104,7 +104,7 @@ public:
 enum class fill_method : uint8_t { none, horizontal, vertical, radial360 };
 
 struct ui_image_def {
-    std::string picture;          // resource path; empty draws a plain rectangle in `tint`
+    std::string picture{};        // resource path; empty draws a plain rectangle in `tint`
     color tint = color::white();
     fill_method fill = fill_method::none;
     float fill_amount = 1.0f;     // 0..1
@@ -141,7 +141,7 @@ private:
 enum class text_align : uint8_t { upper_left, upper_center, upper_right, middle_left, middle_center, middle_right, lower_left, lower_center, lower_right };
 
 struct ui_text_def {
-    std::string text;
+    std::string text{};
     std::string font = "font/NotoSansCJK-Bold";  // resource path of a .ttf / .otf / .ttc
     float size = 32.0f;                          // canvas units
     color tint = color::white();
@@ -214,10 +214,12 @@ public:
     ui_graphic* raycast(vec2 screen) const;
     // The control a press at this point would reach (null: none, the touch goes to the world).
     ui_interactive* control_at(vec2 screen) const;
-    // True while the current press began on a UI control (the world should ignore it).
-    bool pointer_over_ui() const { return pressed_ != nullptr; }
+    // True while the current press began on the UI: any graphic that takes
+    // touches, a control or not, interactable or not (the world should ignore it).
+    bool pointer_over_ui() const { return press_on_ui_; }
 
 private:
+    bool press_on_ui_ = false;
     ui_interactive* pressed_ = nullptr;
     game_object* pressed_object_ = nullptr;
     engine* engine_ = nullptr;

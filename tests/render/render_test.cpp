@@ -183,6 +183,41 @@ TEST_F(Render, ClippingRectangleHidesAndUntouchesWhatLiesOutside) {
     EXPECT_EQ(ui->raycast({840, 360}), nullptr);
 }
 
+TEST_F(Render, PlainRectangleRadialFillCoversOnlyItsShare) {
+    pb::harness h;
+    pb::game_object& root = h.eng().create_object("canvas");
+    root.add_component<pb::canvas>();
+    pb::game_object& dial = h.eng().create_object("dial", &root);
+    dial.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 200}});
+    dial.add_component<pb::ui_image>(pb::ui_image_def{.tint = {1, 0, 0, 1}, .fill = pb::fill_method::radial360, .fill_amount = 0.25f});
+    h.frames(1);
+    view->draw(h.eng());
+    pixels p(*view);
+    // A quarter turn anticlockwise from the top: the upper-left quarter only.
+    EXPECT_EQ(p.channel(640 - 50, 360 - 50, 0), 255);
+    EXPECT_NE(p.channel(640 + 50, 360 - 50, 0), 255);
+    EXPECT_NE(p.channel(640 + 50, 360 + 50, 0), 255);
+}
+
+TEST_F(Render, PressOnAnyTouchTakingGraphicCountsAsOverTheUi) {
+    pb::harness h;
+    pb::game_object& root = h.eng().create_object("canvas");
+    root.add_component<pb::canvas>();
+    pb::game_object& panel = h.eng().create_object("panel", &root);
+    panel.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 200}});
+    panel.add_component<pb::ui_image>();  // takes touches, no control behind it
+    auto* ui = pb::ui_system::find(h.eng());
+    h.pointer_down({640, 360});
+    h.frames(1);
+    EXPECT_TRUE(ui->pointer_over_ui());
+    h.pointer_up({640, 360});
+    h.frames(1);
+    EXPECT_FALSE(ui->pointer_over_ui());
+    h.pointer_down({100, 100});
+    h.frames(1);
+    EXPECT_FALSE(ui->pointer_over_ui());
+}
+
 TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
     pb::set_asset_root(PB_TEST_ASSET_DIR);
     TTF_Font* f = view->font("font/NotoSansCJK-Bold", 32);
