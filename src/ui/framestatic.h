@@ -1,0 +1,10 @@
+#pragma once
+// Asks for 60 frames per second and a screen that never dims or sleeps, once,
+// when created; the settings stay for the whole process.
+#include "platform/behaviour.h"
+
+class FrameStatic : public pb::behaviour {
+public:
+    static constexpr int k_targetframerate = 60;  // frames per second
+    void awake() override;
+};

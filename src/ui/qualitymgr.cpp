@@ -1,0 +1,10 @@
+#include "ui/qualitymgr.h"
+
+#include "platform/game_object.h"
+#include "state/globalsingleton.h"
+
+void qualitymgr::start() {
+    if (globalsingleton::Instance().ishighquality) return;
+    for (pb::game_object* light : lights)
+        if (light) light->set_active(false);
+}
