@@ -217,6 +217,24 @@ TEST_F(EffectFrames, EveryPresetDrawsAtItsSpot) {
     }
 }
 
+TEST_F(EffectFrames, PictureParticlesDrawTintedAndAMissingPictureFallsBackToTheShape) {
+    for (const char* picture : {"fx/spark", "fx/no_such_picture"}) {
+        pb::particle_def d = preset(pb::particle_preset::sparkle);
+        d.picture = picture;
+        d.size_start = d.size_end = 0.6f;
+        d.color_start = d.color_end = pb::color::rgb(0xff3030);
+        pb::game_object& o = h.eng().create_object(picture);
+        auto& em = o.add_component<pb::particle_emitter>(d);
+        h.frames(1);
+        em.play_at({0.0f, 0.0f});
+        const pb::frame_pixels f = frame(std::string("picture_") + (picture + 3));
+        EXPECT_GT(passes->particles_drawn, 0) << picture;
+        EXPECT_GT(changed(f, plain), 0.005) << picture;
+        h.eng().destroy(o);
+        h.frames(1);
+    }
+}
+
 TEST_F(EffectFrames, PixelatedSpriteIsDrawnInBlocksUntilSwitchedOff) {
     // On the plain background colour, so only the logo's own blocks show.
     for (pb::sprite* s : pb::sprite::all()) s->set_visible(false);
