@@ -179,6 +179,7 @@ void effect_passes::prepare_pixelation(const engine& e) {
     for (pixelated& p : pixelated_) p.seen = false;
     const camera& cam = e.main_camera();
     for (const sprite_pixelation* px : sprite_pixelation::all()) {
+        if (&px->owner().eng() != &e) continue;
         auto it = std::find_if(pixelated_.begin(), pixelated_.end(),
                                [&](const pixelated& p) { return p.key == px && p.object_id == px->owner().id(); });
         sprite* s = px->owner().get_component<sprite>();
@@ -259,7 +260,7 @@ void effect_passes::draw_emitters(const engine& e) {
     particles_drawn = 0;
     order_.clear();
     for (const particle_emitter* em : particle_emitter::all())
-        if (em->alive_count() > 0 && em->owner().active_in_hierarchy()) order_.push_back(em);
+        if (em->alive_count() > 0 && em->owner().active_in_hierarchy() && &em->owner().eng() == &e) order_.push_back(em);
     if (order_.empty()) return;
     std::sort(order_.begin(), order_.end(), [](const particle_emitter* a, const particle_emitter* b) {
         if (a->def().layer != b->def().layer) return a->def().layer < b->def().layer;
