@@ -331,6 +331,39 @@ vec2 drawn_position(const game_object& o, float alpha, float& rotation) {
     }
     return o.position();
 }
+
+// Draws a picture scrolled by a texture offset `uv` (texture units, v up, as
+// the big engines state it): the picture wraps around inside `d`, in up to
+// four pieces that each turn about the centre of `d`, so rotation and mirroring
+// act on the whole sprite.
+void draw_scrolled(SDL_Renderer* r, const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y,
+                   vec2 uv) {
+    const float ox = uv.x - std::floor(uv.x);  // source column shown at the left edge
+    const float oy = -uv.y - std::floor(-uv.y);  // source row shown at the top edge (source y runs down)
+    const float src_x[2][2] = {{ox, 1.0f}, {0.0f, ox}};  // [piece] {from, to} as fractions
+    const float src_y[2][2] = {{oy, 1.0f}, {0.0f, oy}};
+    const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+    const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const float fx0 = src_x[i][0], fx1 = src_x[i][1], fy0 = src_y[j][0], fy1 = src_y[j][1];
+            if (fx1 - fx0 <= 0.0f || fy1 - fy0 <= 0.0f) continue;
+            // Where the piece lands: after the pieces before it, mirrored with the sprite.
+            float px = i == 0 ? 0.0f : 1.0f - ox, py = j == 0 ? 0.0f : 1.0f - oy;
+            const float pw = fx1 - fx0, ph = fy1 - fy0;
+            if (flip_x) px = 1.0f - px - pw;
+            if (flip_y) py = 1.0f - py - ph;
+            const SDL_Rect src{static_cast<int>(std::lround(fx0 * static_cast<float>(t.w))),
+                               static_cast<int>(std::lround(fy0 * static_cast<float>(t.h))),
+                               static_cast<int>(std::lround(pw * static_cast<float>(t.w))),
+                               static_cast<int>(std::lround(ph * static_cast<float>(t.h)))};
+            if (src.w <= 0 || src.h <= 0) continue;
+            const SDL_FRect dst{d.x + px * d.w, d.y + py * d.h, pw * d.w, ph * d.h};
+            const SDL_FPoint centre{cx - dst.x, cy - dst.y};
+            SDL_RenderCopyExF(r, t.handle, &src, &dst, angle_deg, &centre, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+}
 }  // namespace
 
 void renderer::draw_sprites(engine& e, vec2 offset) {
@@ -367,7 +400,16 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
         float rot = 0.0f;
         const vec2 p = cam.world_to_screen(drawn_position(s->owner(), alpha, rot));
         const bool fx = s->flip_x() != (scale.x < 0), fy = s->flip_y() != (scale.y < 0);
-        draw_texture(*static_cast<const texture*>(c.texture), {p.x - w * 0.5f, p.y - h * 0.5f, w, h}, -rot, fx, fy, s->tint());
+        const texture& tex = *static_cast<const texture*>(c.texture);
+        const rect dst{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
+        const vec2 uv = s->uv_offset();
+        if (uv.x == 0.0f && uv.y == 0.0f) {
+            draw_texture(tex, dst, -rot, fx, fy, s->tint());
+        } else {
+            SDL_SetTextureColorMod(tex.handle, to_byte(s->tint().r), to_byte(s->tint().g), to_byte(s->tint().b));
+            SDL_SetTextureAlphaMod(tex.handle, to_byte(s->tint().a));
+            draw_scrolled(renderer_, tex, dst, -rot, fx, fy, uv);
+        }
         ++sprites_drawn;
     }
 }
