@@ -11,6 +11,7 @@
 
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
+#include "platform/display.h"
 #include "platform/fx_passes.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
@@ -262,6 +263,13 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
             if (view && !o.headless) {
                 view->draw(eng);
                 view->present();
+                // Vsync usually paces the loop; the game's target frame rate caps it
+                // on faster displays and where vsync is off.
+                if (const int fps = target_frame_rate(); fps > 0) {
+                    const double spent = double(SDL_GetPerformanceCounter() - last) / freq;
+                    const double budget = 1.0 / fps;
+                    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+                }
             }
         }
         if (hooks.failed) exit_code = 1;
