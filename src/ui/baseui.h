@@ -59,6 +59,8 @@ public:
     // Dropped while the lock is held. Otherwise locks, shrinks "bg" and hides
     // the panel after the closing wait (one frame without "bg"), then unlocks.
     virtual void SetClosePopUp(int state);
+    // Whole display / one part of it. A screen that overrides only one of the
+    // two adds `using baseui::OnReset;` so callers still reach the other.
     virtual void OnReset() {}
     virtual void OnReset(int /*state*/) {}
 
