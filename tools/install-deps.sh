@@ -10,6 +10,11 @@ for pkg in "${wanted[@]}"; do
     missing+=("$pkg")
   fi
 done
+# npm installs the language fonts. Where Node.js comes from elsewhere (NodeSource),
+# Debian's npm package would conflict with it, so npm is only asked for when absent.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
