@@ -2,5 +2,6 @@
 #include "platform/app.h"
 
 int main(int argc, char** argv) {
-    return pb::run_app(argc, argv, pb::register_game_scenes, pb::first_scene_name());
+    return pb::run_app(argc, argv, {.load = pb::load_game, .register_scenes = pb::register_game_scenes,
+                                    .first_scene = pb::first_scene_name()});
 }

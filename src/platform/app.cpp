@@ -134,7 +134,7 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
     return o;
 }
 
-int run_app(int argc, char** argv, const std::function<void(engine&)>& register_scenes, const std::string& first_scene) {
+int run_app(int argc, char** argv, const app_game& game) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = parse_app_options(args);
     if (!parsed) {
@@ -176,13 +176,21 @@ int run_app(int argc, char** argv, const std::function<void(engine&)>& register_
         return 1;
     }
 
+    if (game.load) {
+        if (status loaded = game.load(); !loaded) {
+            std::fprintf(stderr, "pellbrook: %s\n", loaded.message().c_str());
+            SDL_Quit();
+            return 2;
+        }
+    }
+
     int exit_code = 0;
     {
         engine eng;
         ui_system::install(eng);
         camera_effects::install(eng);
-        register_scenes(eng);
-        const std::string start = o.scene.empty() ? first_scene : o.scene;
+        if (game.register_scenes) game.register_scenes(eng);
+        const std::string start = o.scene.empty() ? game.first_scene : o.scene;
         if (!eng.has_scene(start)) {
             std::string names;
             for (const auto& n : eng.scene_names()) names += (names.empty() ? "" : ", ") + n;

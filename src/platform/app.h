@@ -35,10 +35,19 @@ std::string app_usage();
 // The options the process was started with (data dir for the store, etc.).
 const app_options& current_app_options();
 
-// Runs the game. `register_scenes` adds the game's scenes to the engine;
-// `first_scene` is started when --scene is not given. Returns the exit code:
-// 0 clean exit, 1 no display or a runtime failure, 2 bad arguments, script or data.
-int run_app(int argc, char** argv, const std::function<void(engine&)>& register_scenes,
-            const std::string& first_scene);
+// What the game gives the front door.
+struct app_game {
+    // Loads the game's data and opens its saved progress, once the options are
+    // parsed and before any scene; a failure (bad data) ends the run with exit code 2.
+    std::function<status()> load;
+    // Adds the game's scenes to the engine.
+    std::function<void(engine&)> register_scenes;
+    // The scene started when --scene is not given.
+    std::string first_scene;
+};
+
+// Runs the game. Returns the exit code: 0 clean exit, 1 no display or a
+// runtime failure, 2 bad arguments, script or data.
+int run_app(int argc, char** argv, const app_game& game);
 
 }  // namespace pb

@@ -35,7 +35,11 @@ run_result run_env(const std::string& env, const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, s.str()};
 }
 
-run_result run(const std::string& args) { return run_env("", args); }
+// Every run keeps its progress in a temporary folder, never the user's own.
+run_result run(const std::string& args) {
+    if (args.find("--data-dir") != std::string::npos) return run_env("", args);
+    return run_env("", args + " --data-dir " + (temp_dir() / "progress").string());
+}
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -118,6 +122,32 @@ TEST(Headless, WithoutADisplayTheGameSaysSoAndExitsNonZero) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no display available"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+TEST(Headless, BadGameDataStopsStartUpWithTheResourceRowAndKey) {
+    // A copy of the shipped data with one broken wave string.
+    const fs::path root = temp_dir() / "bad_assets";
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    fs::copy(fs::path(PB_TEST_ASSET_DIR) / "data", root / "data", fs::copy_options::recursive);
+    const fs::path stages = root / "data" / "common" / "stages.json";
+    std::string text = read(stages);
+    const size_t at = text.find("\"mob1\"");
+    ASSERT_NE(at, std::string::npos);
+    const size_t value = text.find('"', text.find(':', at)) + 1;
+    text.replace(value, text.find('"', value) - value, "soon");
+    write(stages, text);
+    const run_result r = run("--headless --frames 1 --assets " + root.string() + " --data-dir " + (temp_dir() / "d1").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("data/common/stages: row 0: key \"mob1\""), std::string::npos) << r.err;
+}
+
+TEST(Headless, ProgressIsKeptInTheDataFolder) {
+    const fs::path dir = temp_dir() / "data_folder";
+    fs::remove_all(dir);
+    const run_result r = run("--headless --frames 1 --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "progress.db"));
 }
 
 TEST(Headless, HelpAndVersion) {
