@@ -102,7 +102,13 @@ void BM_BareRenderCopy(benchmark::State& state) {
     }
     for (pb::game_object* o : f.h.eng().objects())
         if (auto* t = o->get_component<pb::ui_text>(); t && t->cache.fill) {
+            // A text with an outline is two textures: the outline and the fill.
             const pb::rect r = o->get_component<pb::ui_rect>()->screen_rect();
+            if (t->cache.outline) {
+                int w = 0, h = 0;
+                SDL_QueryTexture(static_cast<SDL_Texture*>(t->cache.outline), nullptr, nullptr, &w, &h);
+                items.push_back({static_cast<SDL_Texture*>(t->cache.outline), {r.x, r.y, float(w), float(h)}});
+            }
             items.push_back({static_cast<SDL_Texture*>(t->cache.fill), {r.x, r.y, float(t->cache.w), float(t->cache.h)}});
         }
     SDL_Renderer* r = f.view->native();
