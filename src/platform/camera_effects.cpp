@@ -14,7 +14,6 @@ void camera_effect::set_enabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
     age_ = 0.0f;
-    if (on && engine_) scene_ = engine_->scene_name();
     if (on) on_enabled();
 }
 
@@ -201,12 +200,7 @@ camera_effects::camera_effects() : random_(0xca3e7a5eedull) {
 
 camera_effects& camera_effects::install(engine& e) {
     if (auto* fx = e.find_system<camera_effects>()) return *fx;
-    auto& fx = e.add_system(std::make_unique<camera_effects>());
-    for (camera_effect* c : fx.effects()) {
-        c->engine_ = &e;
-        c->scene_ = e.scene_name();
-    }
-    return fx;
+    return e.add_system(std::make_unique<camera_effects>());
 }
 
 camera_effects* camera_effects::find(const engine& e) { return e.find_system<camera_effects>(); }
@@ -226,8 +220,6 @@ bool camera_effects::any_enabled() const {
 }
 
 void camera_effects::early_update(engine& e) {
-    for (camera_effect* c : effects())
-        if (c->enabled() && c->scene_ != e.scene_name()) c->disable();
     advance(e.time().unscaled_delta, e.time().delta);
 }
 

@@ -43,8 +43,6 @@ protected:
 
 private:
     friend class camera_effects;
-    const engine* engine_ = nullptr;  // set for the engine's own effects
-    std::string scene_;               // the scene that switched it on
 };
 
 // The world view jitters around the camera; the camera itself does not move,
@@ -177,6 +175,8 @@ public:
 
     // Advances the timers by the engine's frame times.
     void early_update(engine& e) override;
+    // The old scene's effects end with it; those the new scene switches on stay.
+    void on_scene_unloading(engine&) override { reset(); }
     // Advances by explicit times (the same work early_update does).
     void advance(float real_dt, float game_dt);
 

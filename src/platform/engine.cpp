@@ -380,6 +380,7 @@ bool engine::load_scene(std::string_view name) {
 
 void engine::do_load_scene() {
     scene_load_pending_ = false;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_scene_unloading(*this);
     // Everything but the persistent trees goes, now (this is the start of a frame).
     for (game_object* o : object_order_)
         if (!o->parent_ && !o->dont_destroy_on_load_) {

@@ -43,6 +43,8 @@ public:
     virtual ~engine_system() = default;
     // After input is applied, before start() and physics.
     virtual void early_update(engine&) {}
+    // A scene load is about to destroy the old scene's objects (the new scene is built after).
+    virtual void on_scene_unloading(engine&) {}
 };
 
 // Builds a template's object tree under `root` (a fresh object named by the caller).

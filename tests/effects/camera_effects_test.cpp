@@ -108,6 +108,10 @@ TEST(CameraEffects, LoadingAnotherSceneSwitchesOffTheOldScenesEffects) {
     EXPECT_FALSE(fx.snow.enabled());
     EXPECT_FALSE(fx.grading.enabled());
     EXPECT_TRUE(fx.rain.enabled()) << "switched on while the new scene was built";
+    // Reloading the same scene starts it afresh too.
+    fx.snow.enable();
+    ASSERT_TRUE(h.load_scene("campainmap"));
+    EXPECT_FALSE(fx.snow.enabled());
 }
 
 TEST(CameraEffects, GradingPresetsAreDistinctAndUnknownOnesAreIdentity) {
