@@ -73,6 +73,18 @@ TEST_P(PressDelay, AnimatedPressArrivesAfterTheDelayNotBefore) {
     EXPECT_FALSE(scr->touchlocked());
 }
 
+// The closing wait also runs in real time: the pause popup closes at time scale 0.
+TEST_P(PressDelay, CloseHidesThePanelAfterTheWaitNotBefore) {
+    h.eng().time().scale = GetParam().scale;
+    scr->SetClosePopUp(0);
+    h.frames(k_delay_frames - 1);
+    EXPECT_TRUE(panel->active_self());
+    EXPECT_TRUE(scr->touchlocked());
+    h.frames(1);
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_FALSE(scr->touchlocked());
+}
+
 INSTANTIATE_TEST_SUITE_P(TimeScales, PressDelay,
                          ::testing::Values(scale_case{"normal", 1.0f}, scale_case{"paused", 0.0f},
                                            scale_case{"slow_motion", 0.05f}),
