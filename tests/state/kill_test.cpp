@@ -81,12 +81,15 @@ TEST(SaveInterrupted, KillingTheProcessMidSaveAlwaysReopensToACompleteSave) {
     fixture::temp_dir dir;
     const auto file = dir / "progress.db";
     pb::rng().reseed(2024);
-    int32_t last = 0, last_state = 0;
+    // -1: no save made yet. The first worker may be killed before its first
+    // commit, or between its first progress save and its first campaign save.
+    int32_t last = -1, last_state = -1;
     int kills = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t pid = start_worker(file);
         ASSERT_GT(pid, 0) << "worker did not start: " << PB_STATE_SAVE_WORKER;
-        std::this_thread::sleep_for(std::chrono::microseconds(pb::rng().range(0, 30000)));
+        // The first worker is killed at once, most likely before its first commit.
+        if (round > 0) std::this_thread::sleep_for(std::chrono::microseconds(pb::rng().range(0, 30000)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -102,7 +105,8 @@ TEST(SaveInterrupted, KillingTheProcessMidSaveAlwaysReopensToACompleteSave) {
         ASSERT_TRUE(store.moved_aside().empty()) << "round " << round << ": " << log;
         const int32_t saved = save_counter(store, true);
         const int32_t state = save_counter(store, false);
-        ASSERT_GE(saved, 0) << "round " << round << ": torn or missing progress save";
+        ASSERT_NE(saved, -2) << "round " << round << ": torn progress save";
+        ASSERT_NE(state, -2) << "round " << round << ": torn campaign save";
         ASSERT_GE(saved, last) << "round " << round << ": a committed save went missing";
         ASSERT_GE(state, last_state) << "round " << round << ": a committed save went missing";
         // The two saves are separate transactions and the kill may fall between
