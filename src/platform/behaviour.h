@@ -40,7 +40,9 @@ public:
     bool started() const { return started_; }
 
     // Starts a timed routine owned by this behaviour; runs it up to its first wait.
-    // Ignored (the routine is dropped) when the behaviour is not active and enabled.
+    // Ignored (the routine is dropped) when the behaviour is not active and enabled,
+    // or has not woken yet (while a scene or template is built, before its awake):
+    // start routines from awake() or start() instead.
     void start_routine(routine r);
     void stop_all_routines();
 

@@ -43,7 +43,14 @@ engine::~engine() {
     routines_.clear();
     systems_.clear();
     physics_.reset();
-    if (g_current == this) g_current = previous_current_;
+    // Unlink from the chain of live engines, wherever this one sits in it, so no
+    // engine is left pointing at this one.
+    if (g_current == this) {
+        g_current = previous_current_;
+    } else {
+        for (engine* e = g_current; e; e = e->previous_current_)
+            if (e->previous_current_ == this) { e->previous_current_ = previous_current_; break; }
+    }
 }
 
 engine& engine::current() {
@@ -191,7 +198,12 @@ void engine::unregister_behaviour(behaviour& b) {
 }
 
 void engine::wake(behaviour& b) {
-    if (build_depth_ > 0 && !b.awoken_) return;  // woken when the build ends
+    if (build_depth_ > 0 && !b.awoken_) {
+        // Woken when the build ends; an older object activated by the build joins the list.
+        if (std::find(pending_wake_.begin(), pending_wake_.end(), &b) == pending_wake_.end())
+            pending_wake_.push_back(&b);
+        return;
+    }
     if (!b.awoken_) {
         b.awoken_ = true;
         b.awake();
@@ -374,16 +386,20 @@ bool engine::load_scene(std::string_view name) {
     }
     pending_scene_ = std::string(name);
     scene_load_pending_ = true;
-    if (!in_frame_ && time_.frame == 0) do_load_scene();
+    // At once only from outside everything: a load asked for while a scene or
+    // template is being built (a builder, an awake) would free what is being built.
+    if (!in_frame_ && time_.frame == 0 && build_depth_ == 0 && !loading_scene_) do_load_scene();
     return true;
 }
 
 void engine::do_load_scene() {
     scene_load_pending_ = false;
+    loading_scene_ = true;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_scene_unloading(*this);
     // Everything but the persistent trees goes, now (this is the start of a frame).
-    for (game_object* o : object_order_)
-        if (!o->parent_ && !o->dont_destroy_on_load_) {
+    // Index loop: an on_disable may create objects, which belong to the old scene too.
+    for (size_t i = 0; i < object_order_.size(); ++i)
+        if (game_object* o = object_order_[i]; !o->parent_ && !o->dont_destroy_on_load_) {
             std::vector<game_object*> stack{o};
             while (!stack.empty()) {
                 game_object* x = stack.back();
@@ -403,6 +419,7 @@ void engine::do_load_scene() {
     begin_build();
     builder(*this);
     end_build();
+    loading_scene_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -435,7 +452,7 @@ void engine::step_frame(float unscaled_dt) {
     run_physics();
     for_each_behaviour([this](behaviour& b) {
         ensure_started(b);
-        if (b.callbacks_ & behaviour::has_update) b.update();
+        if ((b.callbacks_ & behaviour::has_update) && b.is_active_and_enabled()) b.update();
     });
     run_routines(wait_kind::seconds);
     for_each_behaviour([](behaviour& b) {
@@ -469,7 +486,7 @@ void engine::run_physics() {
         for_each_behaviour([this](behaviour& b) {
             if (!(b.callbacks_ & behaviour::has_fixed_update)) return;
             ensure_started(b);
-            b.fixed_update();
+            if (b.is_active_and_enabled()) b.fixed_update();  // start() may have ended it
         });
         physics_->step(fixed);
         for (rigid_body* rb : physics_->bodies()) rb->sync_to_object();

@@ -202,6 +202,7 @@ private:
     std::string scene_name_;
     std::string pending_scene_;
     bool scene_load_pending_ = false;
+    bool loading_scene_ = false;  // inside do_load_scene (unloading or building)
 
     // the object whose collider received the current press (touch hooks)
     uint64_t pointer_target_id_ = 0;

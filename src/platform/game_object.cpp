@@ -45,9 +45,18 @@ void game_object::refresh_active(bool parent_active) {
     const bool now = parent_active && active_self_ && !destroy_requested_;
     if (now == active_in_hierarchy_) return;
     active_in_hierarchy_ = now;
-    for (auto& c : components_) c->on_hierarchy_active_changed(now);
-    // Copy-free: children cannot be reparented from inside these notifications.
-    for (auto* child : children_) child->refresh_active(now);
+    // Callbacks run from here (awake, on_enable, on_disable) may add components,
+    // flip this object back, or reparent and create children. Components added
+    // meanwhile learn the state when attached, so only the ones present now are
+    // told; a nested flip has already told everyone the newer state, so stop.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count && active_in_hierarchy_ == now; ++i) components_[i]->on_hierarchy_active_changed(now);
+    for (size_t i = 0; i < children_.size() && active_in_hierarchy_ == now;) {
+        game_object* child = children_[i];
+        child->refresh_active(now);
+        // A child that moved itself away leaves its next sibling at this index.
+        if (i < children_.size() && children_[i] == child) ++i;
+    }
 }
 
 void game_object::set_parent(game_object* parent, bool keep_world) {
@@ -66,6 +75,8 @@ void game_object::set_parent(game_object* parent, bool keep_world) {
         local_position_ = parent_ ? parent_->inverse_transform_point(world_pos) : world_pos;
         local_rotation_ = parent_ ? world_rot - parent_->rotation() : world_rot;
     }
+    // Colliders that rode on the old parent's body move to the new nearest one.
+    if (!body_) collider::reattach_subtree(*this);
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 

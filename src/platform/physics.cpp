@@ -135,20 +135,21 @@ void rigid_body::on_attached() {
     pw.bodies_.push_back(this);
     prev_position_ = owner().position();
     prev_rotation_ = owner().rotation();
-    // Colliders added before the body move onto it.
-    for (auto& c : owner().components())
-        if (auto* col = dynamic_cast<collider*>(c.get()); col && col->fixture_) {
-            col->destroy_fixture();
-            col->create_fixture();
-        }
+    // Colliders added before the body, on this object or its children, move onto it.
+    collider::reattach_subtree(owner());
     apply_mass();
 }
 
 void rigid_body::on_detached() {
     if (!body_) return;
     physics_world& pw = eng().physics();
-    for (auto& c : owner().components())
-        if (auto* col = dynamic_cast<collider*>(c.get()); col && col->attached_body_ == this) col->destroy_fixture();
+    // Every collider still on the body lets go of its fixture first: DestroyBody
+    // frees the fixtures and would leave those colliders holding freed ones.
+    while (b2Fixture* f = body_->GetFixtureList()) {
+        collider* col = collider_of(f);
+        if (col && col->fixture_ == f) col->destroy_fixture();
+        else body_->DestroyFixture(f);
+    }
     pw.native().DestroyBody(body_);
     body_ = nullptr;
     pw.bodies_.erase(std::remove(pw.bodies_.begin(), pw.bodies_.end(), this), pw.bodies_.end());
@@ -299,10 +300,7 @@ void collider::create_fixture() {
     physics_world& pw = eng().physics();
     assert(!pw.locked() && "colliders cannot be created during a physics step");
     if (fixture_) return;
-    // Nearest body: own object, then ancestors.
-    attached_body_ = nullptr;
-    for (game_object* o = &owner(); o; o = o->parent())
-        if (o->body()) { attached_body_ = o->body(); break; }
+    attached_body_ = nearest_body();
     b2Body* target = nullptr;
     vec2 offset = def_.offset;
     float angle = deg_to_rad(def_.angle);
@@ -312,7 +310,8 @@ void collider::create_fixture() {
         if (&attached_body_->owner() != &owner()) {
             if (!owner().active_in_hierarchy()) return;
             const game_object& body_obj = attached_body_->owner();
-            offset = rotate(body_obj.inverse_transform_point(owner().transform_point(def_.offset)) , 0.0f);
+            // In the body's frame, in world units: Box2D bodies have no scale.
+            offset = rotate(owner().transform_point(def_.offset) - body_obj.position(), -body_obj.rotation());
             angle += deg_to_rad(owner().rotation() - body_obj.rotation());
         } else {
             offset = {def_.offset.x * scale.x, def_.offset.y * scale.y};
@@ -364,6 +363,23 @@ void collider::destroy_fixture() {
         own_static_ = nullptr;
     }
     attached_body_ = nullptr;
+}
+
+rigid_body* collider::nearest_body() const {
+    for (game_object* o = &owner(); o; o = o->parent())
+        if (o->body()) return o->body();
+    return nullptr;
+}
+
+void collider::reattach_subtree(game_object& root) {
+    for (auto& c : root.components())
+        if (auto* col = dynamic_cast<collider*>(c.get()); col && col->nearest_body() != col->attached_body_) {
+            col->destroy_fixture();
+            col->create_fixture();
+        }
+    // Below a descendant with a body of its own, colliders stay on that body.
+    for (game_object* child : root.children())
+        if (!child->body()) reattach_subtree(*child);
 }
 
 void collider::set_trigger(bool trigger) {

@@ -136,8 +136,14 @@ protected:
 private:
     friend class physics_world;
     friend class rigid_body;
+    friend class game_object;
     void create_fixture();
     void destroy_fixture();
+    // The body of this object, or of the nearest ancestor that has one.
+    rigid_body* nearest_body() const;
+    // Moves the colliders of `root` and its descendants onto their nearest body
+    // after the hierarchy or the bodies in it changed.
+    static void reattach_subtree(game_object& root);
 
     collider_def def_;
     b2Fixture* fixture_ = nullptr;
