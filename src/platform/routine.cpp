@@ -6,6 +6,20 @@
 
 #include "platform/log.h"
 
+// Under AddressSanitizer frames come from the general heap instead: a pooled
+// block is reused at once, which would hide a routine resumed or destroyed after
+// its frame was freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define PB_ROUTINE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PB_ROUTINE_POOL 0
+#endif
+#endif
+#if !defined(PB_ROUTINE_POOL)
+#define PB_ROUTINE_POOL 1
+#endif
+
 namespace pb {
 
 namespace {
@@ -25,7 +39,7 @@ int size_class(std::size_t size) {
 }  // namespace
 
 void* routine::promise_type::operator new(std::size_t size) {
-    const int c = size_class(size);
+    const int c = PB_ROUTINE_POOL ? size_class(size) : -1;
     if (c < 0) return ::operator new(size);
     if (free_block* b = g_free[c]) {
         g_free[c] = b->next;
@@ -35,7 +49,7 @@ void* routine::promise_type::operator new(std::size_t size) {
 }
 
 void routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    const int c = size_class(size);
+    const int c = PB_ROUTINE_POOL ? size_class(size) : -1;
     if (c < 0) { ::operator delete(p); return; }
     auto* b = static_cast<free_block*>(p);
     b->next = g_free[c];
