@@ -58,8 +58,20 @@ bool input_state::push_sdl_event(const SDL_Event& e, int window_w, int window_h)
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            // Only the first finger drives the pointer.
-            if (e.tfinger.fingerId != 0 && e.type == SDL_FINGERDOWN && held_) return false;
+            // Only the first finger down drives the pointer, until it lifts: another
+            // finger neither moves it nor ends its drag. Finger ids are arbitrary
+            // numbers on most platforms, so the one that pressed is remembered.
+            const bool same = finger_down_ && e.tfinger.touchId == finger_touch_ && e.tfinger.fingerId == finger_id_;
+            if (e.type == SDL_FINGERDOWN) {
+                if (finger_down_) return false;
+                finger_down_ = true;
+                finger_touch_ = e.tfinger.touchId;
+                finger_id_ = e.tfinger.fingerId;
+            } else if (!same) {
+                return false;
+            } else if (e.type == SDL_FINGERUP) {
+                finger_down_ = false;
+            }
             const vec2 p{e.tfinger.x * float(window_w), e.tfinger.y * float(window_h)};
             const auto kind = e.type == SDL_FINGERDOWN ? input_event_kind::pointer_down
                             : e.type == SDL_FINGERUP   ? input_event_kind::pointer_up
@@ -76,6 +88,7 @@ bool input_state::push_sdl_event(const SDL_Event& e, int window_w, int window_h)
             return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                finger_down_ = false;  // the pause cuts the touch off; its lift may never come
                 push({input_event_kind::pause, {}});
                 return true;
             }
@@ -85,6 +98,7 @@ bool input_state::push_sdl_event(const SDL_Event& e, int window_w, int window_h)
             }
             return false;
         case SDL_APP_WILLENTERBACKGROUND:
+            finger_down_ = false;
             push({input_event_kind::pause, {}});
             return true;
         case SDL_APP_DIDENTERFOREGROUND:

@@ -44,6 +44,9 @@ private:
     std::vector<input_event> queue_;
     bool began_ = false, held_ = false, ended_ = false, back_ = false, paused_ = false;
     vec2 position_{};
+    // The finger that drives the pointer, from its SDL down event to its up.
+    bool finger_down_ = false;
+    int64_t finger_touch_ = 0, finger_id_ = 0;
 };
 
 }  // namespace pb

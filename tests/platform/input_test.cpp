@@ -1,4 +1,5 @@
 // Pointer, back key, app pause and touch hooks on colliders.
+#include <SDL_events.h>
 #include <gtest/gtest.h>
 
 #include "platform/harness.h"
@@ -66,6 +67,44 @@ TEST(Input, TouchHooksFollowThePressThatBeganOnTheCollider) {
     EXPECT_EQ(log.downs, 1);
     EXPECT_GE(log.drags, 4);
     EXPECT_EQ(log.ups, 1);
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(Input, SecondFingerNeitherMovesNorEndsTheFirstFingersDrag) {
+    // Finger ids are arbitrary: the first finger here is not id 0.
+    pb::input_state in;
+    const auto feed = [&in](const SDL_Event& e) { return in.push_sdl_event(e, 1000, 500); };
+    EXPECT_TRUE(feed(finger(SDL_FINGERDOWN, 42, 0.1f, 0.2f)));
+    EXPECT_FALSE(feed(finger(SDL_FINGERDOWN, 43, 0.9f, 0.9f)));  // same frame as the first
+    in.begin_frame();
+    EXPECT_TRUE(in.pointer_began());
+    EXPECT_EQ(in.pointer_position(), (pb::vec2{100, 100}));
+    EXPECT_FALSE(feed(finger(SDL_FINGERMOTION, 43, 0.8f, 0.8f)));
+    EXPECT_FALSE(feed(finger(SDL_FINGERUP, 43, 0.8f, 0.8f)));
+    EXPECT_TRUE(feed(finger(SDL_FINGERMOTION, 42, 0.3f, 0.2f)));
+    in.begin_frame();
+    EXPECT_TRUE(in.pointer_held());
+    EXPECT_FALSE(in.pointer_ended());
+    EXPECT_EQ(in.pointer_position(), (pb::vec2{300, 100}));
+    EXPECT_TRUE(feed(finger(SDL_FINGERUP, 42, 0.3f, 0.2f)));
+    in.begin_frame();
+    EXPECT_TRUE(in.pointer_ended());
+    // Once it has lifted, any finger can take over; so can one after a pause cut the touch off.
+    EXPECT_TRUE(feed(finger(SDL_FINGERDOWN, 43, 0.5f, 0.5f)));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    EXPECT_TRUE(feed(focus));
+    EXPECT_TRUE(feed(finger(SDL_FINGERDOWN, 44, 0.5f, 0.5f)));
 }
 
 TEST(Input, CameraShowsFixedWidthAndRoundTrips) {
