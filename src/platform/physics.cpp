@@ -401,7 +401,12 @@ void collider::set_radius(float r) {
     if (fixture_ && def_.kind == collider_def::shape::circle) {
         const vec2 s = owner().lossy_scale();
         fixture_->GetShape()->m_radius = r * std::max(std::fabs(s.x), std::fabs(s.y));
-        fixture_->Refilter();
+        // Setting the pose it already has recomputes the fixture's broad-phase box:
+        // a static body's is never recomputed otherwise, and a grown trigger would
+        // miss what is already inside it.
+        b2Body* b = fixture_->GetBody();
+        b->SetTransform(b->GetPosition(), b->GetAngle());
+        if (attached_body_) attached_body_->apply_mass();
     }
 }
 

@@ -418,4 +418,26 @@ TEST(Lifecycle, ContactHandlerThatDestroysABodyWithAChildCollider) {
     EXPECT_EQ(h.find("unit"), nullptr);
 }
 
+struct trigger_count : pb::behaviour {
+    int entered = 0;
+    void on_trigger_enter(const pb::contact_info&) override { ++entered; }
+};
+
+TEST(Lifecycle, StaticTriggerGrownBySetRadiusReportsWhatIsAlreadyInside) {
+    pb::harness h;
+    h.eng().physics().set_gravity({0.0f, 0.0f});
+    pb::game_object& zone = h.eng().create_object("zone");
+    auto& shape = zone.add_component<pb::collider>(pb::collider_def{.radius = 0.5f, .is_trigger = true});
+    auto& zone_log = zone.add_component<trigger_count>();
+    pb::game_object& b = h.eng().create_object("b");
+    b.set_position({2.0f, 0.0f});
+    b.add_component<pb::rigid_body>();
+    b.add_component<pb::collider>(pb::collider_def{.radius = 0.5f});
+    h.frames(10);
+    EXPECT_EQ(zone_log.entered, 0);
+    shape.set_radius(2.0f);
+    h.frames(10);
+    EXPECT_EQ(zone_log.entered, 1);
+}
+
 }  // namespace
