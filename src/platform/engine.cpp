@@ -33,6 +33,9 @@ engine::engine() : physics_(std::make_unique<physics_world>()) {
 engine::~engine() {
     // Tear down every object (persistent ones too) while the physics world still exists.
     in_frame_ = false;
+    // Every on_destroy first, while all objects are still there to be reached.
+    for (size_t i = 0; i < object_order_.size(); ++i)
+        if (!object_order_[i]->parent_) notify_destroy(*object_order_[i]);
     while (!object_order_.empty()) {
         game_object* root = object_order_.front();
         while (root->parent()) root = root->parent();
@@ -116,15 +119,15 @@ game_object& engine::instantiate(const prefab& p, std::string name, vec2 positio
 void engine::destroy(game_object& obj) {
     if (obj.destroy_requested_) return;
     // Mark the whole tree first, then deactivate it: routines drop, on_disable runs.
-    std::vector<game_object*> stack{&obj};
-    while (!stack.empty()) {
-        game_object* o = stack.back();
-        stack.pop_back();
-        o->destroy_requested_ = true;
-        for (auto* c : o->children_) stack.push_back(c);
-    }
+    mark_destroyed(obj);
     obj.refresh_active(false);
     destroy_pending_ = true;
+}
+
+void engine::mark_destroyed(game_object& obj) {
+    // Recursive rather than with a work list, so destroying in battle allocates nothing.
+    obj.destroy_requested_ = true;
+    for (game_object* c : obj.children_) mark_destroyed(*c);
 }
 
 void engine::dont_destroy_on_load(game_object& obj) {
@@ -141,11 +144,21 @@ game_object* engine::find(std::string_view name) const {
 
 void engine::free_destroyed() {
     if (!destroy_pending_) return;
-    destroy_pending_ = false;
     // Roots of destroyed subtrees: marked objects whose parent is not marked.
+    const auto is_root = [](const game_object* o) {
+        return o->destroy_requested_ && (!o->parent_ || !o->parent_->destroy_requested_);
+    };
+    // on_destroy for everything going before anything is freed: one behaviour's
+    // on_destroy may reach another object going in the same pass (a unit leaving
+    // its manager's list). It may destroy more, which joins this pass.
+    while (destroy_pending_) {
+        destroy_pending_ = false;
+        for (size_t i = 0; i < object_order_.size(); ++i)
+            if (is_root(object_order_[i])) notify_destroy(*object_order_[i]);
+    }
     for (size_t i = 0; i < object_order_.size();) {
         game_object* o = object_order_[i];
-        if (o->destroy_requested_ && (!o->parent_ || !o->parent_->destroy_requested_)) {
+        if (is_root(o)) {
             destroy_now(*o);
             i = 0;  // the order vector changed; restart (rare, small)
             continue;
@@ -154,12 +167,21 @@ void engine::free_destroyed() {
     }
 }
 
+void engine::notify_destroy(game_object& obj) {
+    // Children first, as they are freed. Index loops: on_destroy may create objects.
+    for (size_t i = obj.children_.size(); i-- > 0;)
+        if (i < obj.children_.size()) notify_destroy(*obj.children_[i]);
+    if (obj.destroy_notified_) return;
+    obj.destroy_notified_ = true;
+    for (size_t i = 0; i < obj.behaviours_.size(); ++i)
+        if (behaviour* b = obj.behaviours_[i]; b->awoken_) b->on_destroy();
+}
+
 void engine::destroy_now(game_object& obj) {
     obj.destroy_requested_ = true;
     // Children first, so a parent's body outlives the colliders attached to it.
     while (!obj.children_.empty()) destroy_now(*obj.children_.back());
-    for (behaviour* b : obj.behaviours_)
-        if (b->awoken_) b->on_destroy();
+    notify_destroy(obj);  // when it was not told already
     for (auto it = obj.components_.rbegin(); it != obj.components_.rend(); ++it) (*it)->on_detached();
     obj.behaviours_.clear();
     obj.components_.clear();
@@ -400,13 +422,7 @@ void engine::do_load_scene() {
     // Index loop: an on_disable may create objects, which belong to the old scene too.
     for (size_t i = 0; i < object_order_.size(); ++i)
         if (game_object* o = object_order_[i]; !o->parent_ && !o->dont_destroy_on_load_) {
-            std::vector<game_object*> stack{o};
-            while (!stack.empty()) {
-                game_object* x = stack.back();
-                stack.pop_back();
-                x->destroy_requested_ = true;
-                for (auto* c : x->children_) stack.push_back(c);
-            }
+            mark_destroyed(*o);
             o->refresh_active(false);
         }
     destroy_pending_ = true;

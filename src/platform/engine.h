@@ -150,7 +150,9 @@ private:
     void wake_tree(game_object& root);
     void wake(behaviour& b);
     void notify_active_changed(game_object& obj, bool active);
+    static void mark_destroyed(game_object& obj);
     void free_destroyed();
+    void notify_destroy(game_object& obj);  // on_destroy for the tree, once per object
     void destroy_now(game_object& obj);
     void do_load_scene();
 

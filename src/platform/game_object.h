@@ -115,6 +115,7 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroy_requested_ = false;
+    bool destroy_notified_ = false;  // on_destroy delivered
     bool dont_destroy_on_load_ = false;
     bool awake_done_ = false;
 

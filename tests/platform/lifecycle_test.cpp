@@ -226,6 +226,46 @@ TEST(Lifecycle, EnginesDestroyedOutOfOrderLeaveTheLiveOneCurrent) {
     EXPECT_FALSE(pb::engine::exists());
 }
 
+// A manager that keeps a list of its units; each unit leaves the list when it goes.
+struct roster : pb::behaviour {
+    std::vector<pb::behaviour*> units;
+};
+int g_left = 0;
+struct member : pb::behaviour {
+    roster* team = nullptr;
+    void on_destroy() override {
+        std::erase(team->units, this);
+        ++g_left;
+    }
+};
+
+TEST(Lifecycle, OnDestroyCanStillReachAnotherObjectGoingInTheSamePass) {
+    pb::harness h;
+    h.eng().register_scene("battle", [](pb::engine& e) {
+        auto& team = e.create_object("gamemgr").add_component<roster>();  // created first, freed first
+        for (int i = 0; i < 3; ++i) {
+            auto& m = e.create_object("unit").add_component<member>();
+            m.team = &team;
+            team.units.push_back(&m);
+        }
+    });
+    h.eng().register_scene("result", [](pb::engine& e) { e.create_object("resultmgr"); });
+    // The manager and the units that report to it destroyed in the same frame...
+    g_left = 0;
+    ASSERT_TRUE(h.load_scene("battle"));
+    h.frames(1);
+    h.eng().destroy(*h.find("gamemgr"));
+    while (pb::game_object* unit = h.find("unit")) h.eng().destroy(*unit);
+    h.frames(1);
+    EXPECT_EQ(g_left, 3);
+    // ...and a whole scene unloaded at once.
+    g_left = 0;
+    ASSERT_TRUE(h.load_scene("battle"));
+    ASSERT_TRUE(h.load_scene("result"));
+    EXPECT_EQ(g_left, 3);
+    EXPECT_EQ(h.find("unit"), nullptr);
+}
+
 // --- routines ---
 
 struct runner : pb::behaviour {
