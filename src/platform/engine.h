@@ -4,11 +4,12 @@
 //
 // Frame order:
 //   1. pending scene load; input applied; app-pause callbacks
-//   2. start() for behaviours not started yet
-//   3. physics steps from the accumulator: fixed_update, Box2D step, contacts
-//   4. update(); routines (seconds, next frame, until); late_update()
-//   5. frame hooks (drawing); end-of-frame routines
-//   6. destroyed objects are freed
+//   2. touch hooks on colliders; engine systems' early_update
+//   3. start() for behaviours not started yet
+//   4. physics steps from the accumulator: fixed_update, Box2D step, contacts
+//   5. update(); routines (seconds, next frame, until); late_update()
+//   6. frame hooks (drawing); end-of-frame routines
+//   7. destroyed objects are freed
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     game_object& instantiate(const prefab& p, std::string name, vec2 position, float rotation_deg,
                              game_object* parent = nullptr);
     // Destroyed at the end of the frame, with its children; inactive at once.
+    // Every on_destroy of a pass (a frame's end, a scene unload) runs before any
+    // object of it is freed, children before their parents.
     void destroy(game_object& obj);
     // Marks a root object to survive scene loads.
     void dont_destroy_on_load(game_object& obj);
