@@ -42,6 +42,11 @@ void harness::tap(vec2 p) {
 void harness::drag(vec2 from, vec2 to, int n) {
     pointer_down(from);
     frames(1);
+    if (n < 1) {  // no moves: straight to the release
+        pointer_up(to);
+        frames(1);
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);
         pointer_move(from + (to - from) * t);
