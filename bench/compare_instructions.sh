@@ -1,27 +1,25 @@
 #!/usr/bin/env bash
-# Instructions per frame of each benchmark in bench_engine_frame, counted by
-# callgrind (repeatable, unlike wall time on a busy machine). The set-up cost is
-# removed by running each benchmark twice, short and long, and taking the
-# difference per iteration.
+# Instructions per frame of the engine frame and of bare Box2D, counted by
+# callgrind (repeatable, unlike wall time on a busy machine). Each side runs
+# the same 600 frames after the same warm-up, once while the balls still move
+# and once after they have all come to rest; a 1-frame run removes the set-up.
 set -euo pipefail
 bin="${1:-build/bench/bench_engine_frame}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-per_frame() {
-    local name="$1" t ir it
-    local -a irs its
-    for t in 0.001 0.3; do
-        valgrind --tool=callgrind --callgrind-out-file="$tmp/$name-$t.out" "$bin" \
-            --benchmark_filter="^$name\$" --benchmark_min_time="$t" >"$tmp/$name-$t.txt" 2>/dev/null
-        ir=$(awk '/^summary:|^totals:/ {print $2; exit}' "$tmp/$name-$t.out")
-        it=$(awk -v n="$name" '$1 == n {print $6}' "$tmp/$name-$t.txt")
-        irs+=("$ir")
-        its+=("$it")
-    done
-    echo $(( (irs[1] - irs[0]) / (its[1] - its[0]) ))
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file="$tmp/out" "$bin" --benchmark_filter="^$1/" >/dev/null 2>&1
+    awk '/^summary:|^totals:/ {print $2; exit}' "$tmp/out"
 }
-engine=$(per_frame BM_EngineFrame)
-bare=$(per_frame BM_BareBox2dFrame)
-echo "engine frame:   $engine instructions"
-echo "bare Box2D:     $bare instructions"
-awk -v a="$engine" -v b="$bare" 'BEGIN { printf "ratio:          %.2f\n", a / b }'
+per_frame() {
+    local one many
+    one=$(instructions "fixed/$1/1")
+    many=$(instructions "fixed/$1/601")
+    echo $(( (many - one) / 600 ))
+}
+for phase in moving resting; do
+    engine=$(per_frame "engine/$phase")
+    bare=$(per_frame "bare/$phase")
+    awk -v p="$phase" -v a="$engine" -v b="$bare" \
+        'BEGIN { printf "%-8s engine %9d  bare Box2D %9d  instructions per frame, ratio %.2f\n", p, a, b, a / b }'
+done

@@ -28,7 +28,7 @@ void BM_EngineFrame(benchmark::State& state) {
     sandbox::register_scene(h.eng(), k_balls);
     h.load_scene("sandbox");
     for (int i = 0; i < k_behaviours; ++i) h.eng().create_object("worker").add_component<worker>();
-    h.frames(120);  // warm: every pool and list has its capacity
+    h.frames(static_cast<int>(state.range(0)));  // warm: every pool and list has its capacity
     const long before = pb_bench::allocations.load();
     long frames = 0;
     for (auto _ : state) {
@@ -37,7 +37,15 @@ void BM_EngineFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = double(pb_bench::allocations.load() - before) / double(frames);
 }
-BENCHMARK(BM_EngineFrame);
+// The argument is the warm-up in frames: after 120 the balls are still bouncing,
+// after 1800 (30 s) they have all come to rest and Box2D has little to do.
+BENCHMARK(BM_EngineFrame)->Arg(120)->Arg(1800);
+// Fixed runs for instruction counting (bench/compare_instructions.sh): the same
+// frames of the same simulation on both sides.
+BENCHMARK(BM_EngineFrame)->Name("fixed/engine/moving/1")->Arg(120)->Iterations(1);
+BENCHMARK(BM_EngineFrame)->Name("fixed/engine/moving/601")->Arg(120)->Iterations(601);
+BENCHMARK(BM_EngineFrame)->Name("fixed/engine/resting/1")->Arg(1800)->Iterations(1);
+BENCHMARK(BM_EngineFrame)->Name("fixed/engine/resting/601")->Arg(1800)->Iterations(601);
 
 void BM_BareBox2dFrame(benchmark::State& state) {
     // The same arena and balls, driven by the same fixed-step accumulator.
@@ -95,10 +103,14 @@ void BM_BareBox2dFrame(benchmark::State& state) {
             acc -= 0.02;
         }
     };
-    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < state.range(0); ++i) frame();
     for (auto _ : state) frame();
 }
-BENCHMARK(BM_BareBox2dFrame);
+BENCHMARK(BM_BareBox2dFrame)->Arg(120)->Arg(1800);
+BENCHMARK(BM_BareBox2dFrame)->Name("fixed/bare/moving/1")->Arg(120)->Iterations(1);
+BENCHMARK(BM_BareBox2dFrame)->Name("fixed/bare/moving/601")->Arg(120)->Iterations(601);
+BENCHMARK(BM_BareBox2dFrame)->Name("fixed/bare/resting/1")->Arg(1800)->Iterations(1);
+BENCHMARK(BM_BareBox2dFrame)->Name("fixed/bare/resting/601")->Arg(1800)->Iterations(601);
 
 }  // namespace
 

@@ -25,10 +25,6 @@ void behaviour::set_enabled(bool enabled) {
     }
 }
 
-bool behaviour::is_active_and_enabled() const {
-    return enabled_ && owner().active_in_hierarchy() && !owner().destroyed();
-}
-
 void behaviour::start_routine(routine r) { owner().eng().start_routine(*this, std::move(r)); }
 
 void behaviour::stop_all_routines() { owner().eng().drop_routines(*this); }

@@ -95,3 +95,6 @@ private:
 };
 
 }  // namespace pb
+
+// is_active_and_enabled() is defined inline with game_object.
+#include "platform/game_object.h"

@@ -261,13 +261,14 @@ void engine::merge_new_behaviours() {
 }
 
 template <class F>
-void engine::for_each_behaviour(F&& f) {
+void engine::for_each_behaviour(uint8_t callbacks, F&& f) {
     merge_new_behaviours();
     // Index loop: behaviours added meanwhile wait in new_behaviours_, removed ones become null.
+    // Behaviours without the phase's callback are passed over before their object is looked at.
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         behaviour* b = behaviours_[i];
-        if (b && b->awoken_ && b->is_active_and_enabled()) f(*b);
+        if (b && (callbacks == 0 || (b->callbacks_ & callbacks)) && b->awoken_ && b->is_active_and_enabled()) f(*b);
     }
 }
 
@@ -282,7 +283,7 @@ void engine::run_starts() {
     // and in the next frame's pass (or lazily before their first update) otherwise.
     if (!starts_pending_ && new_behaviours_.empty()) return;
     starts_pending_ = false;
-    for_each_behaviour([this](behaviour& b) { ensure_started(b); });
+    for_each_behaviour(0, [this](behaviour& b) { ensure_started(b); });
 }
 
 // ---------------------------------------------------------------------------
@@ -449,7 +450,7 @@ void engine::step_frame(float unscaled_dt) {
     const input_state::frame_changes changes = input_.begin_frame();
     if (changes.paused || changes.resumed) {
         const bool paused = changes.paused;
-        for_each_behaviour([paused](behaviour& b) { b.on_app_pause(paused); });
+        for_each_behaviour(0, [paused](behaviour& b) { b.on_app_pause(paused); });
     }
 
     if (!std::isfinite(unscaled_dt) || unscaled_dt < 0.0f) unscaled_dt = 0.0f;
@@ -466,13 +467,15 @@ void engine::step_frame(float unscaled_dt) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->early_update(*this);
     run_starts();
     run_physics();
-    for_each_behaviour([this](behaviour& b) {
+    // Behaviours without update() that were activated during this frame start
+    // at the next frame's start pass, still before any per-frame call of theirs.
+    for_each_behaviour(behaviour::has_update, [this](behaviour& b) {
         ensure_started(b);
-        if ((b.callbacks_ & behaviour::has_update) && b.is_active_and_enabled()) b.update();
+        if (b.is_active_and_enabled()) b.update();  // start() may have ended it
     });
     run_routines(wait_kind::seconds);
-    for_each_behaviour([](behaviour& b) {
-        if (b.started_ && (b.callbacks_ & behaviour::has_late_update)) b.late_update();
+    for_each_behaviour(behaviour::has_late_update, [](behaviour& b) {
+        if (b.started_) b.late_update();
     });
     if (draw_hook_) draw_hook_();
     run_routines(wait_kind::end_of_frame);
@@ -499,8 +502,7 @@ void engine::run_physics() {
     int steps = 0;
     while (accumulator_ + 1e-9 >= fixed && steps < time_.max_steps_per_frame) {
         time_.delta = fixed;  // game code in fixed_update reads the step length
-        for_each_behaviour([this](behaviour& b) {
-            if (!(b.callbacks_ & behaviour::has_fixed_update)) return;
+        for_each_behaviour(behaviour::has_fixed_update, [this](behaviour& b) {
             ensure_started(b);
             if (b.is_active_and_enabled()) b.fixed_update();  // start() may have ended it
         });

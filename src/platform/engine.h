@@ -165,7 +165,7 @@ private:
     void run_starts();
     void ensure_started(behaviour& b);
     template <class F>
-    void for_each_behaviour(F&& f);
+    void for_each_behaviour(uint8_t callbacks, F&& f);
 
     // routines
     void start_routine(behaviour& owner, routine r);

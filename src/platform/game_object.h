@@ -132,4 +132,9 @@ private:
     rigid_body* body_ = nullptr;
 };
 
+// Defined here, where game_object is complete: every per-frame pass asks it.
+inline bool behaviour::is_active_and_enabled() const {
+    return enabled_ && owner().active_in_hierarchy() && !owner().destroyed();
+}
+
 }  // namespace pb
