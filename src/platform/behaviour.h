@@ -7,6 +7,7 @@
 // awake runs when the object is instantiated (or first activated, if it was
 // created inactive). Inactive objects and disabled behaviours get no calls.
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "platform/component.h"
@@ -20,7 +21,7 @@ class game_object;
 // What a behaviour learns about a contact or trigger overlap.
 struct contact_info {
     game_object* other = nullptr;  // the other object (never null when delivered)
-    const char* other_tag = "";    // its tag, as at delivery time
+    std::string other_tag;         // its tag, as at delivery time (a copy: `== "monster"` compares text)
     vec2 other_position{};         // its world position, as at delivery time
     vec2 point{};                  // a contact point in world units (solid contacts)
     vec2 normal{};                 // from this object towards the other (solid contacts)

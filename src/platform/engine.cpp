@@ -521,7 +521,7 @@ void deliver_to(game_object& self, game_object& other, const recorded_contact& r
     if (!self.active_in_hierarchy()) return;
     contact_info info;
     info.other = &other;
-    info.other_tag = other.tag().c_str();
+    info.other_tag = other.tag();  // short tags stay in the string's own buffer: no allocation
     info.other_position = other.position();
     info.point = rc.point;
     info.normal = self_is_a ? rc.normal : -rc.normal;

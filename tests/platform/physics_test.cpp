@@ -159,6 +159,24 @@ TEST(Physics, ColliderOnChildReportsToChildAndBody) {
     EXPECT_NEAR(b.position().y, -2.5f + 0.3f + 0.5f, 0.05f);  // rests on the child collider
 }
 
+TEST(Physics, HandlersCompareTheOtherTagAsTextEvenAfterAnEarlierHandlerRetagsIt) {
+    struct retagger : pb::behaviour {
+        void on_contact_begin(const pb::contact_info& c) override { c.other->set_tag("a much longer tag than before"); }
+    };
+    struct reader : pb::behaviour {
+        bool saw_bottom = false;
+        void on_contact_begin(const pb::contact_info& c) override { saw_bottom = c.other_tag == "bottom"; }
+    };
+    pb::harness h;
+    ground(h.eng());
+    pb::game_object& b = ball(h.eng(), "unit", "Player", {0.0f, -2.0f});
+    b.add_component<retagger>();
+    auto& r = b.add_component<reader>();
+    h.frames(60);
+    EXPECT_TRUE(r.saw_bottom);
+    EXPECT_EQ(h.find("ground")->tag(), "a much longer tag than before");
+}
+
 TEST(Physics, NonFiniteInputIsIgnored) {
     pb::harness h;
     pb::game_object& b = ball(h.eng(), "b", "x", {0.0f, 0.0f});
