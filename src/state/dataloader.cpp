@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_number.h"
 #include "platform/resources.h"
 
 namespace {
@@ -52,27 +53,7 @@ pb::status load_list(const std::string& resource, size_t minimum, std::vector<st
     return pb::status::success();
 }
 
-// A JSON number that is a whole number within 32-bit range (5 and 5.0 alike).
-std::optional<int32_t> whole_number(const json& value) {
-    constexpr auto lowest = std::numeric_limits<int32_t>::min();
-    constexpr auto highest = std::numeric_limits<int32_t>::max();
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<uint64_t>();
-        if (n > static_cast<uint64_t>(highest)) return std::nullopt;
-        return static_cast<int32_t>(n);
-    }
-    if (value.is_number_integer()) {
-        const auto n = value.get<int64_t>();
-        if (n < lowest || n > highest) return std::nullopt;
-        return static_cast<int32_t>(n);
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < lowest || d > highest) return std::nullopt;
-        return static_cast<int32_t>(d);
-    }
-    return std::nullopt;
-}
+using pb::whole_number;
 
 // Reads the rows of one table: its text parsed as a JSON object whose array
 // under `key` holds one object per row.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "checks.h"
+#include "platform/json_number.h"
 
 namespace pb::datacheck {
 
@@ -24,27 +25,7 @@ constexpr const char* stages_file = "data/common/stages.json";
 
 // ---------------------------------------------------------------- Internal
 
-// A JSON number holding a whole number within 32 bits (5 and 5.0 alike).
-std::optional<int32_t> whole_number(const json& value) {
-    constexpr auto lowest = std::numeric_limits<int32_t>::min();
-    constexpr auto highest = std::numeric_limits<int32_t>::max();
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<uint64_t>();
-        if (n > static_cast<uint64_t>(highest)) return std::nullopt;
-        return static_cast<int32_t>(n);
-    }
-    if (value.is_number_integer()) {
-        const auto n = value.get<int64_t>();
-        if (n < lowest || n > highest) return std::nullopt;
-        return static_cast<int32_t>(n);
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < lowest || d > highest) return std::nullopt;
-        return static_cast<int32_t>(d);
-    }
-    return std::nullopt;
-}
+using pb::whole_number;
 
 // The rows of one table: the array under `key` of the file's top-level object.
 // Problems with the file as a whole are reported here; nullopt then.
