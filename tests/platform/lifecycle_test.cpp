@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/harness.h"
+#include "platform/physics_fixture.h"
 
 namespace {
 
@@ -364,13 +365,7 @@ TEST(Lifecycle, PersistentRoutineLoadingASceneKeepsRunningAcrossIt) {
 
 // --- physics ---
 
-pb::game_object& ground(pb::engine& e) {
-    pb::game_object& g = e.create_object("ground");
-    g.set_tag("bottom");
-    g.set_position({0.0f, -3.0f});
-    g.add_component<pb::collider>(pb::collider_def{.kind = pb::collider_def::shape::box, .size = {20.0f, 1.0f}});
-    return g;
-}
+using test_fixture::ground;
 
 TEST(Lifecycle, ChildColliderAddedBeforeTheParentsBodyRidesOnIt) {
     pb::harness h;

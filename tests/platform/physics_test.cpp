@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/harness.h"
+#include "platform/physics_fixture.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ pb::game_object& ball(pb::engine& e, const char* name, const char* tag, pb::vec2
     return o;
 }
 
-pb::game_object& ground(pb::engine& e) {
-    pb::game_object& g = e.create_object("ground");
-    g.set_tag("bottom");
-    g.set_position({0.0f, -3.0f});
-    g.add_component<pb::collider>(pb::collider_def{.kind = pb::collider_def::shape::box, .size = {20.0f, 1.0f}});
-    return g;
-}
+using test_fixture::ground;
 
 TEST(Physics, ContinuousForceChangesVelocityByForceTimesStepOverMass) {
     pb::harness h;
