@@ -14,11 +14,12 @@ namespace pb {
 
 namespace {
 engine* g_current = nullptr;
-
-bool runs_before(const behaviour*, const behaviour*, int order_a, int order_b, uint64_t seq_a, uint64_t seq_b) {
-    return order_a != order_b ? order_a < order_b : seq_a < seq_b;
-}
 }  // namespace
+
+bool engine::runs_before(const behaviour* a, const behaviour* b) {
+    return a->execution_order_ != b->execution_order_ ? a->execution_order_ < b->execution_order_
+                                                      : a->sequence_ < b->sequence_;
+}
 
 engine::engine() : physics_(std::make_unique<physics_world>()) {
     previous_current_ = g_current;
@@ -85,9 +86,8 @@ void engine::end_build() {
     // Wake in execution order, then creation order. Waking may build more (a
     // behaviour instantiating a template in awake), which appends to the list.
     pending_wake_.erase(std::remove(pending_wake_.begin(), pending_wake_.end(), nullptr), pending_wake_.end());
-    std::stable_sort(pending_wake_.begin(), pending_wake_.end(), [](behaviour* a, behaviour* b) {
-        return runs_before(a, b, a->execution_order_, b->execution_order_, a->sequence_, b->sequence_);
-    });
+    // Sequences are unique, so a plain sort is already stable (and needs no buffer).
+    std::sort(pending_wake_.begin(), pending_wake_.end(), runs_before);
     std::vector<behaviour*> batch;
     batch.swap(pending_wake_);
     for (behaviour* b : batch)
@@ -240,9 +240,7 @@ void engine::wake(behaviour& b) {
 }
 
 void engine::merge_new_behaviours() {
-    const auto key_less = [](const behaviour* a, const behaviour* b) {
-        return runs_before(a, b, a->execution_order_, b->execution_order_, a->sequence_, b->sequence_);
-    };
+    const auto key_less = runs_before;
     if (behaviours_dirty_) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         behaviours_dirty_ = false;

@@ -160,6 +160,8 @@ private:
     void do_load_scene();
 
     // behaviours
+    // Execution order first, creation order among equals.
+    static bool runs_before(const behaviour* a, const behaviour* b);
     void behaviours_order_changed() { order_dirty_ = true; }
     void merge_new_behaviours();
     void run_starts();
