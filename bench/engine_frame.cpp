@@ -74,6 +74,7 @@ void BM_BareBox2dFrame(benchmark::State& state) {
         bd.type = b2_dynamicBody;
         bd.bullet = sling;
         bd.angularDamping = 0.05f;
+        bd.fixedRotation = !sling;  // the sandbox's balls stay upright
         if (sling) {
             bd.position = {-4.0f, -2.5f};
         } else {

@@ -167,7 +167,6 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
 // ---------------------------------------------------------------------------
 
 result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 #if defined(__linux__) && !defined(__ANDROID__)
     // No X11 or Wayland display named: say so at once, before the display
     // libraries print their own complaints.
@@ -207,6 +206,9 @@ result<std::unique_ptr<renderer>> renderer::create_offscreen(int w, int h) {
 }
 
 void renderer::init_common() {
+    // Pictures drawn larger or smaller than their size step are filtered, in the
+    // window and offscreen alike (textures take the hint when they are created).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (!TTF_WasInit()) TTF_Init();
     textures_ = std::make_unique<texture_cache>(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -77,6 +77,8 @@ void register_scene_as(pb::engine& engine, const char* name, int ball_count) {
     });
     engine.register_scene(name, [ball_count](pb::engine& e) {
         e.debug_draw_physics = true;
+        pb::game_object& bg = e.create_object("background");
+        bg.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -10});
         const float hw = k_arena_width * 0.5f, hh = k_arena_height * 0.5f;
         add_wall(e, "floor", {0.0f, -hh + k_wall * 0.5f}, {k_arena_width, k_wall});
         add_wall(e, "ceiling", {0.0f, hh - k_wall * 0.5f}, {k_arena_width, k_wall});
@@ -87,7 +89,8 @@ void register_scene_as(pb::engine& engine, const char* name, int ball_count) {
             pb::game_object& b = e.create_object("ball" + std::to_string(i));
             b.set_tag("monster");
             b.set_position({pb::rng().range(-5.0f, 5.0f), pb::rng().range(-1.0f, 2.5f)});
-            b.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 0.5f});
+            // Upright, as monsters stand: their pictures are not centred on the body.
+            b.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = 0.5f, .freeze_rotation = true});
             const float radius = k_ball_radius * pb::rng().range(0.7f, 1.4f);
             b.add_component<pb::collider>(pb::collider_def{.radius = radius, .material = {.friction = 0.3f, .bounciness = k_bounciness}});
             b.add_component<pb::sprite>(pb::sprite_def{.picture = "monsters/" + std::to_string(1 + i % 32) + "/1",
