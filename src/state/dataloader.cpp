@@ -1,122 +1,47 @@
 #include "state/dataloader.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <optional>
+#include <algorithm>
+#include <cassert>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/json_number.h"
 #include "platform/resources.h"
+#include "state/data_rules.h"
 
 namespace {
-
-using json = nlohmann::json;
 
 constexpr const char* units_resource = "data/common/units";
 constexpr const char* monsters_resource = "data/common/monsters";
 constexpr const char* stages_resource = "data/common/stages";
 
-// Most kinds of one tier the endless mode's picker has room for.
-constexpr int max_kinds_per_tier = 10;
-
-pb::error row_error(const std::string& resource, size_t row, std::string_view key, std::string_view what) {
-    return pb::error{resource + ": row " + std::to_string(row) + ": key \"" + std::string(key) + "\": " +
-                     std::string(what)};
+// The first problem as one line, "resource: row 4: key \"mob2\": ...", with a
+// count of the others: the data checker lists them all.
+pb::error first_problem(const data_rules::report& problems) {
+    const data_rules::problem& p = problems.front();
+    std::string line = p.file;
+    if (p.row >= 0) line += ": row " + std::to_string(p.row);
+    if (!p.key.empty()) line += ": key \"" + p.key + "\"";
+    line += ": " + p.message;
+    if (problems.size() > 1)
+        line += " (and " + std::to_string(problems.size() - 1) + " more; tools/datacheck lists them all)";
+    return pb::error{line};
 }
 
-// Entries are the pieces between line feeds, nothing trimmed: a carriage return
-// stays on its entry and a final line feed gives a last, empty entry.
-std::vector<std::string> split_lines(std::string_view text) {
-    std::vector<std::string> entries;
-    size_t start = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
-        entries.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    entries.emplace_back(text.substr(start));
-    return entries;
+const data_rules::text_list& list_rule(std::string_view name) {
+    for (const data_rules::text_list& list : data_rules::text_lists)
+        if (name == list.name) return list;
+    assert(false && "unknown text list");
+    return data_rules::text_lists[0];
 }
 
-pb::status load_list(const std::string& resource, size_t minimum, std::vector<std::string>& target) {
-    target.clear();
+// Loads the text of resource, or fails naming it.
+pb::result<std::string> resource_text(const std::string& resource) {
     auto text = pb::load_text(resource);
     if (!text) return pb::error{text.message()};
-    std::vector<std::string> entries = split_lines(*text);
-    if (entries.size() < minimum)
-        return pb::error{resource + ": expected at least " + std::to_string(minimum) + " entries, found " +
-                         std::to_string(entries.size())};
-    target = std::move(entries);
-    return pb::status::success();
+    return *text;
 }
 
-using pb::whole_number;
-
-// Reads the rows of one table: its text parsed as a JSON object whose array
-// under `key` holds one object per row.
-class table {
-public:
-    explicit table(std::string resource) : name(std::move(resource)) {}
-
-    pb::status open(const char* key) {
-        auto text = pb::load_text(name);
-        if (!text) return pb::error{text.message()};
-        json doc;
-        try {
-            doc = json::parse(*text);
-        } catch (const json::parse_error& e) {
-            return pb::error{name + ": not valid JSON (" + e.what() + ")"};
-        }
-        if (!doc.is_object()) return pb::error{name + ": expected a JSON object"};
-        auto it = doc.find(key);
-        if (it == doc.end()) return pb::error{name + ": key \"" + key + "\": missing"};
-        if (!it->is_array()) return pb::error{name + ": key \"" + key + "\": expected an array of rows"};
-        rows = std::move(*it);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (!rows[i].is_object()) return pb::error{name + ": row " + std::to_string(i) + ": expected an object"};
-        return pb::status::success();
-    }
-
-    size_t size() const { return rows.size(); }
-
-    pb::status need_rows(size_t minimum) const {
-        if (rows.size() >= minimum) return pb::status::success();
-        return pb::error{name + ": expected at least " + std::to_string(minimum) + " rows, found " +
-                         std::to_string(rows.size())};
-    }
-
-    // Every row needs an entry of the name list it takes its name from.
-    pb::status need_names(const std::vector<std::string>& names, const std::string& list) const {
-        if (rows.size() <= names.size()) return pb::status::success();
-        return pb::error{name + ": row " + std::to_string(names.size()) + ": no name for it in " + list + " (" +
-                         std::to_string(names.size()) + " entries)"};
-    }
-
-    // A numeric key; a row that lacks it reads 0.
-    pb::status number(size_t row, const char* key, int32_t& out) const {
-        auto it = rows[row].find(key);
-        if (it == rows[row].end()) {
-            out = 0;
-            return pb::status::success();
-        }
-        auto n = whole_number(*it);
-        if (!n) return row_error(name, row, key, "expected a whole number from -2147483648 to 2147483647");
-        out = *n;
-        return pb::status::success();
-    }
-
-    const json& at(size_t row) const { return rows[row]; }
-
-    const std::string name;
-
-private:
-    json rows = json::array();
-};
-
-// Runs reads in order and keeps the first failure.
+// Runs loaders in order and keeps the first failure.
 struct reads {
     pb::status failure;
     reads& operator<<(pb::status s) {
@@ -125,23 +50,24 @@ struct reads {
     }
 };
 
-// One decimal integer, surrounding blanks allowed.
-bool parse_int(std::string_view text, int32_t& out) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && stop == end;
-}
+// The rules and the game state agree on the sizes they address the data by.
+static_assert(data_rules::total_units == Constants::TOTALUNIT);
+static_assert(data_rules::total_monsters == Constants::TOTALMON);
+static_assert(data_rules::total_stages == Constants::TOTALSTAGE);
+static_assert(data_rules::highest_tier == Constants::MOBTEAR);
+static_assert(data_rules::max_waves == stagedata::MAXWAVES);
+static_assert(data_rules::max_allowed_units == stagedata::MAXUNITS);
 
-// "turn,kind": split at commas, the first two parts parsed, any further ignored.
-bool parse_wave(std::string_view text, int32_t& turn, int32_t& kind) {
-    const size_t first = text.find(',');
-    if (first == std::string_view::npos) return false;
-    std::string_view rest = text.substr(first + 1);
-    return parse_int(text.substr(0, first), turn) && parse_int(rest.substr(0, rest.find(',')), kind);
+pb::status load_list(const std::string& lng, const char* name, std::vector<std::string>& target) {
+    target.clear();
+    const std::string resource = lng + name;
+    auto text = resource_text(resource);
+    if (!text) return pb::error{text.message()};
+    data_rules::report problems;
+    std::vector<std::string> entries = data_rules::check_text_list(resource, list_rule(name), *text, problems);
+    if (!problems.empty()) return first_problem(problems);
+    target = std::move(entries);
+    return pb::status::success();
 }
 
 }  // namespace
@@ -155,22 +81,21 @@ void dataloader::setfisrtlanguage() {
     }
 }
 
-pb::status dataloader::LoadUnitName() { return load_list(lng + "unit", Constants::TOTALUNIT, gstate.unitnames); }
-pb::status dataloader::LoadSkillName() { return load_list(lng + "skill", Constants::TOTALUNIT, gstate.skillnames); }
-pb::status dataloader::LoadMonsterName() {
-    return load_list(lng + "monster", Constants::TOTALMON, gstate.monsternames);
-}
-pb::status dataloader::LoadUIWord() { return load_list(lng + "words", 33, gstate.words); }
-pb::status dataloader::LoadUIMessage() { return load_list(lng + "message", 7, gstate.messages); }
-pb::status dataloader::LoadQuestMessages() { return load_list(lng + "questmessage", 13, gstate.questmessages); }
+pb::status dataloader::LoadUnitName() { return load_list(lng, "unit", gstate.unitnames); }
+pb::status dataloader::LoadSkillName() { return load_list(lng, "skill", gstate.skillnames); }
+pb::status dataloader::LoadMonsterName() { return load_list(lng, "monster", gstate.monsternames); }
+pb::status dataloader::LoadUIWord() { return load_list(lng, "words", gstate.words); }
+pb::status dataloader::LoadUIMessage() { return load_list(lng, "message", gstate.messages); }
+pb::status dataloader::LoadQuestMessages() { return load_list(lng, "questmessage", gstate.questmessages); }
 
 pb::status dataloader::LoadDefaultUnitData() {
     gstate.defaultunit.clear();
-    table rows(units_resource);
-    reads r;
-    r << rows.open("units") << rows.need_rows(Constants::TOTALUNIT) << rows.need_names(gstate.unitnames, lng + "unit")
-      << rows.need_names(gstate.skillnames, lng + "skill");
-    if (!r.failure) return r.failure;
+    auto text = resource_text(units_resource);
+    if (!text) return pb::error{text.message()};
+    const int names = static_cast<int>(std::min(gstate.unitnames.size(), gstate.skillnames.size()));
+    data_rules::report problems;
+    const auto rows = data_rules::check_units(units_resource, *text, names, problems);
+    if (!problems.empty()) return first_problem(problems);
 
     std::vector<unitdata> units;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -178,14 +103,10 @@ pb::status dataloader::LoadDefaultUnitData() {
         unit.index = static_cast<int32_t>(i);
         unit.name = gstate.unitnames[i];
         unit.atktype = gstate.skillnames[i];
-        int32_t rot = 0;
-        r << rows.number(i, "defaulthp", unit.defaulthp) << rows.number(i, "defaultatk", unit.defaultatk)
-          << rows.number(i, "defaultrot", rot) << rows.number(i, "defaultforcus", unit.defaultforcus);
-        if (!r.failure) return r.failure;
-        // The spin is stored with its sign inverted; the lowest int has no negation.
-        if (rot == std::numeric_limits<int32_t>::min())
-            return row_error(rows.name, i, "defaultrot", "expected a whole number from -2147483647 to 2147483647");
-        unit.defaultlot = -rot;
+        unit.defaulthp = rows[i].hp;
+        unit.defaultatk = rows[i].atk;
+        unit.defaultlot = -rows[i].rot;  // the spin is stored with its sign inverted
+        unit.defaultforcus = rows[i].focus;
         unit.LevelCalcu();
         if (i == 0) unit.isopen = true;  // the first unit is always owned
         units.push_back(std::move(unit));
@@ -196,34 +117,28 @@ pb::status dataloader::LoadDefaultUnitData() {
 
 pb::status dataloader::LoadDefaultMonsterData() {
     gstate.defaultmonster.clear();
-    table rows(monsters_resource);
-    reads r;
-    r << rows.open("monsters") << rows.need_rows(Constants::TOTALMON)
-      << rows.need_names(gstate.monsternames, lng + "monster");
-    if (!r.failure) return r.failure;
+    auto text = resource_text(monsters_resource);
+    if (!text) return pb::error{text.message()};
+    data_rules::report problems;
+    const auto rows = data_rules::check_monsters(monsters_resource, *text,
+                                                 static_cast<int>(gstate.monsternames.size()), problems);
+    if (!problems.empty()) return first_problem(problems);
 
     std::vector<monsterdata> monsters;
     for (size_t i = 0; i < rows.size(); ++i) {
+        const data_rules::monster_row& row = rows[i];
         monsterdata monster;
         monster.index = static_cast<int32_t>(i);
         monster.name = gstate.monsternames[i];
-        int32_t xpower = 0, ypower = 0;
-        r << rows.number(i, "defaulthp", monster.defaulthp) << rows.number(i, "defaultatk", monster.defaultatk)
-          << rows.number(i, "defaultcool", monster.defaultcool) << rows.number(i, "tear", monster.defaulttear)
-          << rows.number(i, "score", monster.defaultscore) << rows.number(i, "atktype", monster.attacktype)
-          << rows.number(i, "xpower", xpower) << rows.number(i, "ypower", ypower);
-        if (!r.failure) return r.failure;
-        monster.xpower = static_cast<float>(xpower);
-        monster.ypower = static_cast<float>(ypower);
+        monster.defaulthp = row.hp;
+        monster.defaultatk = row.atk;
+        monster.defaultcool = row.cool;
+        monster.defaulttear = row.tier;
+        monster.defaultscore = row.score;
+        monster.attacktype = row.atktype;
+        monster.xpower = static_cast<float>(row.xpower);
+        monster.ypower = static_cast<float>(row.ypower);
         if (i == 0) monster.isdead = true;  // kind 0 counts as killed for the quests
-
-        int32_t same_tier = 1;
-        for (const monsterdata& other : monsters)
-            if (other.defaulttear == monster.defaulttear) ++same_tier;
-        if (same_tier > max_kinds_per_tier)
-            return row_error(rows.name, i, "tear",
-                             "tier " + std::to_string(monster.defaulttear) + " has more than " +
-                                 std::to_string(max_kinds_per_tier) + " kinds");
         monsters.push_back(std::move(monster));
     }
     gstate.defaultmonster = std::move(monsters);
@@ -232,56 +147,34 @@ pb::status dataloader::LoadDefaultMonsterData() {
 
 pb::status dataloader::LoadDefaultStageData() {
     gstate.defaultstage.clear();
-    table rows(stages_resource);
-    reads r;
-    r << rows.open("stages") << rows.need_rows(Constants::TOTALSTAGE);
-    if (!r.failure) return r.failure;
+    auto text = resource_text(stages_resource);
+    if (!text) return pb::error{text.message()};
+    // The wave kinds and the attack-type mix are checked against the loaded monsters.
+    std::vector<data_rules::monster_row> monsters;
+    for (const monsterdata& m : gstate.defaultmonster)
+        monsters.push_back({.hp = m.defaulthp, .tier = m.defaulttear, .atktype = m.attacktype, .ok = true});
+    data_rules::report problems;
+    const auto rows = data_rules::check_stages(stages_resource, *text, monsters, problems);
+    if (!problems.empty()) return first_problem(problems);
 
-    const int32_t kinds = gstate.defaultmonster.empty() ? Constants::TOTALMON
-                                                        : static_cast<int32_t>(gstate.defaultmonster.size());
     std::vector<stagedata> stages;
     for (size_t i = 0; i < rows.size(); ++i) {
+        const data_rules::stage_row& row = rows[i];
         stagedata stage;
         stage.index = static_cast<int32_t>(i);
-        r << rows.number(i, "bg", stage.bgkind) << rows.number(i, "worldbg", stage.worldbgkind)
-          << rows.number(i, "weather", stage.weatherkind) << rows.number(i, "mobcount", stage.mobcount);
-        for (int k = 0; k < stagedata::MAXUNITS; ++k)
-            r << rows.number(i, ("unit" + std::to_string(k + 1)).c_str(), stage.useunits[k]);
-        if (!r.failure) return r.failure;
-
-        if (stage.mobcount < 0 || stage.mobcount > stagedata::MAXWAVES)
-            return row_error(rows.name, i, "mobcount",
-                             "expected 0 to 10 waves, found " + std::to_string(stage.mobcount));
+        stage.bgkind = row.bg;
+        stage.worldbgkind = row.worldbg;
+        stage.weatherkind = row.weather;
+        stage.mobcount = row.mobcount;
+        // With unit1 = 0 the stage allows every owned unit; otherwise the
+        // campaign screen reads the first useunitcount entries.
         for (int k = 0; k < stagedata::MAXUNITS; ++k) {
-            const std::string key = "unit" + std::to_string(k + 1);
-            if (stage.useunits[k] < 0 || stage.useunits[k] > Constants::TOTALUNIT)
-                return row_error(rows.name, i, key,
-                                 "expected a unit number 1 to 9, or 0 for none, found " +
-                                     std::to_string(stage.useunits[k]));
+            stage.useunits[k] = row.units[k];
+            if (row.units[0] != 0 && row.units[k] != 0) ++stage.useunitcount;
         }
-        // With unit1 = 0 the stage allows every owned unit whatever the others hold;
-        // otherwise the campaign screen reads the first useunitcount entries.
-        if (stage.useunits[0] != 0) {
-            for (int k = 0; k < stagedata::MAXUNITS; ++k)
-                if (stage.useunits[k] != 0) ++stage.useunitcount;
-            if (stage.useunits[1] == 0 && stage.useunits[2] != 0)
-                return row_error(rows.name, i, "unit3", "allowed units must be listed from unit1 on without gaps");
-        }
-
-        for (int32_t w = 0; w < stage.mobcount; ++w) {
-            const std::string key = "mob" + std::to_string(w + 1);
-            auto it = rows.at(i).find(key);
-            if (it == rows.at(i).end())
-                return row_error(rows.name, i, key,
-                                 "missing; the stage has " + std::to_string(stage.mobcount) +
-                                     " waves, expected \"turn,kind\"");
-            if (!it->is_string() ||
-                !parse_wave(it->get_ref<const std::string&>(), stage.mobturns[w], stage.mobkinds[w]))
-                return row_error(rows.name, i, key, "expected \"turn,kind\"");
-            if (stage.mobkinds[w] < 1 || stage.mobkinds[w] > kinds)
-                return row_error(rows.name, i, key,
-                                 "monster kind " + std::to_string(stage.mobkinds[w]) + " is not in 1 to " +
-                                     std::to_string(kinds));
+        for (int32_t w = 0; w < row.mobcount; ++w) {
+            stage.mobturns[w] = row.turns[w];
+            stage.mobkinds[w] = row.kinds[w];
         }
         stages.push_back(stage);
     }

@@ -4,10 +4,13 @@
 // the order below (LoadAll does exactly that). Each loader empties its target
 // and fills it again, so a second pass replaces everything.
 //
-// A resource that is missing or breaks its format fails the loader with one
-// message naming the resource, the row and the key, e.g.
-//   data/common/stages: row 17: key "mob3": expected "turn,kind"
-// and leaves the target empty. Rows are counted from 0, like the records.
+// A resource that is missing or breaks one of the data rules (state/data_rules.h,
+// the same rules tools/datacheck reports) fails the loader with one message
+// naming the resource, the row and the key, e.g.
+//   data/common/stages: row 17: key "mob3": missing wave
+// and leaves the target empty. Rows are counted from 0, like the records. Every
+// key a row needs must be present, and a text list has exactly the entries the
+// screens address.
 #include <string>
 
 #include "platform/result.h"
@@ -23,12 +26,12 @@ public:
     // lng from gstate.ltype: kr, jp, cn by their values, English for any other.
     void setfisrtlanguage();
 
-    pb::status LoadUnitName();       // lng + "unit" -> unitnames (at least 9)
-    pb::status LoadSkillName();      // lng + "skill" -> skillnames (at least 9)
-    pb::status LoadMonsterName();    // lng + "monster" -> monsternames (at least 32)
-    pb::status LoadUIWord();         // lng + "words" -> words (at least 33)
-    pb::status LoadUIMessage();      // lng + "message" -> messages (at least 7)
-    pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (at least 13)
+    pb::status LoadUnitName();       // lng + "unit" -> unitnames (9)
+    pb::status LoadSkillName();      // lng + "skill" -> skillnames (9)
+    pb::status LoadMonsterName();    // lng + "monster" -> monsternames (32)
+    pb::status LoadUIWord();         // lng + "words" -> words (33)
+    pb::status LoadUIMessage();      // lng + "message" -> messages (7)
+    pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (13)
 
     // Need unitnames and skillnames loaded.
     pb::status LoadDefaultUnitData();

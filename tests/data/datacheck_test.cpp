@@ -209,7 +209,7 @@ std::vector<broken_case> broken_cases() {
          "data/kr/words.txt", 33, "", "ends in a line feed"},
         {"one language with an extra entry",
          [](auto& f) { f.edit_list("data/jp/monster.txt", [](auto& e) { e.push_back("Extra"); }); },
-         "data/jp/monster.txt", -1, "", "data/en/monster.txt has 32"},
+         "data/jp/monster.txt", -1, "", "has 33 entries, needs exactly 32"},
         {"Windows line ends",
          [](auto& f) {
              f.edit_list("data/en/unit.txt", [](auto& e) {
@@ -222,7 +222,7 @@ std::vector<broken_case> broken_cases() {
          "data/cn/words.txt", 18, "", "empty entry"},
         {"too few monster names",
          [](auto& f) { f.edit_list("data/en/monster.txt", [](auto& e) { e.pop_back(); }); },
-         "data/en/monster.txt", -1, "", "needs at least 32"},
+         "data/en/monster.txt", -1, "", "needs exactly 32"},
         {"share text without #",
          [](auto& f) { f.edit_list("data/en/message.txt", [](auto& e) { e[6] = "I cleared a stage! "; }); },
          "data/en/message.txt", 6, "", "\"#\""},
@@ -237,7 +237,34 @@ std::vector<broken_case> broken_cases() {
          "data/cn/questmessage.txt", 12, "", "\"#\""},
         {"invalid UTF-8",
          [](auto& f) { write(f.path("data/en/skill.txt"), read(f.path("data/en/skill.txt")) + "\xC3"); },
-         "data/en/skill.txt", -1, "", "UTF-8"},
+         "data/en/skill.txt", 8, "", "UTF-8"},
+        {"NUL byte",
+         [](auto& f) { f.edit_list("data/kr/unit.txt", [](auto& e) { e[2] += std::string(1, '\0'); }); },
+         "data/kr/unit.txt", 2, "", "NUL"},
+        {"an entry of 10 MB",
+         [](auto& f) { f.edit_list("data/en/words.txt", [](auto& e) { e[3] = std::string(10 << 20, 'w'); }); },
+         "data/en/words.txt", -1, "", "larger than"},
+        {"zero score",
+         [](auto& f) { f.edit_json(monsters, [](json& d) { d["monsters"][3]["score"] = 0; }); },
+         monsters, 3, "score", "outside 1.."},
+        {"201 stages", [](auto& f) { f.edit_json(stages, [](json& d) { d["stages"].push_back(d["stages"][0]); }); },
+         stages, -1, "", "exactly 200"},
+        {"a number too large for any float",
+         [](auto& f) {
+             const std::string text = read(f.path(units));
+             const auto at = text.find("1200");
+             write(f.path(units), text.substr(0, at) + "1e999" + text.substr(at + 4));
+         },
+         units, -1, "", "not valid JSON"},
+        {"arrays nested 100,000 deep",
+         [](auto& f) { write(f.path(stages), std::string(100000, '[') + std::string(100000, ']')); },
+         stages, -1, "", "nested deeper"},
+        {"a folder in a table's place",
+         [](auto& f) {
+             fs::remove(f.path(monsters));
+             fs::create_directory(f.path(monsters));
+         },
+         monsters, -1, "", "not a regular file"},
         {"missing list",
          [](auto& f) { fs::remove(f.path("data/cn/skill.txt")); },
          "data/cn/skill.txt", -1, "", "missing"},

@@ -72,12 +72,25 @@ inline json monsters_table() {
     return {{"monsters", rows}};
 }
 
-// 200 stages with one wave each: monster kind 1 at turn 1.
+// 200 stages with one wave each at turn 1, every key present: map 1..4 in turn
+// with its first tile, the wave's kind cycling through 1..3 so every block of
+// ten stages meets all three attack types.
 inline json stages_table() {
     json rows = json::array();
-    for (int i = 0; i < 200; ++i)
-        rows.push_back({{"bg", 1 + i % 4}, {"worldbg", 1}, {"weather", 0}, {"mobcount", 1}, {"mob1", "1,1"}});
+    for (int i = 0; i < 200; ++i) {
+        const int map = 1 + i % 4;
+        rows.push_back({{"bg", map}, {"worldbg", (map - 1) * 4 + 1}, {"weather", 0}, {"mobcount", 1},
+                        {"unit1", 0}, {"unit2", 0}, {"unit3", 0}, {"mob1", "1," + std::to_string(1 + i % 3)}});
+    }
     return {{"stages", rows}};
+}
+
+// The quest templates with their placeholders: "#" in each, "@" in kinds 7..12.
+inline std::string quest_texts(const std::string& lng) {
+    std::string text;
+    for (int i = 0; i < 13; ++i)
+        text += (i ? "\n" : "") + lng + "-quest" + std::to_string(i) + " #" + (i >= 7 ? " @" : "");
+    return text;
 }
 
 // A complete, valid data set in language folder lng ("en", "kr", ...).
@@ -87,8 +100,9 @@ inline void write_data(const fs::path& root, const std::string& lng = "en") {
     write_file(dir / "skill.txt", lines(lng + "-skill", 9));
     write_file(dir / "monster.txt", lines(lng + "-monster", 32));
     write_file(dir / "words.txt", lines(lng + "-word", 33));
-    write_file(dir / "message.txt", lines(lng + "-message", 7));
-    write_file(dir / "questmessage.txt", lines(lng + "-quest", 13));
+    // the two share texts (5 and 6) carry "#" for the number
+    write_file(dir / "message.txt", lines(lng + "-message", 5) + "\nshare #\nshare # too");
+    write_file(dir / "questmessage.txt", quest_texts(lng));
     write_file(root / "data/common/units.json", units_table().dump());
     write_file(root / "data/common/monsters.json", monsters_table().dump());
     write_file(root / "data/common/stages.json", stages_table().dump());

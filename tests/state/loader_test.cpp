@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "state/data_rules.h"
 
 using fixture::json;
 
@@ -29,17 +30,7 @@ TEST(TextLists, SplitAtLineFeedsKeepingEmptyEntriesAndCarriageReturns) {
         {"a\n\nb", {"a", "", "b"}},
         {"only", {"only"}},
     };
-    // Seven leading entries satisfy the message list's minimum.
-    const std::string padding = "0\n1\n2\n3\n4\n5\n6\n";
-    for (const split_case& c : cases) {
-        loaded l;
-        l.root.write("data/en/message.txt", padding + c.text);
-        l.loader.setfisrtlanguage();
-        ASSERT_TRUE(l.loader.LoadUIMessage().ok()) << c.text;
-        std::vector<std::string> expected = {"0", "1", "2", "3", "4", "5", "6"};
-        expected.insert(expected.end(), c.entries.begin(), c.entries.end());
-        EXPECT_EQ(l.state.messages, expected) << c.text;
-    }
+    for (const split_case& c : cases) EXPECT_EQ(data_rules::split_lines(c.text), c.entries) << c.text;
 }
 
 TEST(TextLists, LanguageFolderFollowsLtypeAndUnknownValuesReadEnglish) {
@@ -68,9 +59,9 @@ TEST(TextLists, LanguageFolderFollowsLtypeAndUnknownValuesReadEnglish) {
 TEST(TextLists, SecondPassReplacesEveryList) {
     loaded l;
     ASSERT_TRUE(l.load().ok());
-    l.root.write("data/en/words.txt", fixture::lines("new-word", 40));
+    l.root.write("data/en/words.txt", fixture::lines("new-word", 33));
     ASSERT_TRUE(l.load().ok());
-    EXPECT_EQ(l.state.words.size(), 40u);
+    EXPECT_EQ(l.state.words.size(), 33u);
     EXPECT_EQ(l.state.words[0], "new-word0");
     EXPECT_EQ(l.state.defaultunit.size(), 9u);
     EXPECT_EQ(l.state.defaultmonster.size(), 32u);
@@ -81,7 +72,6 @@ TEST(UnitTable, RowsBecomeLevelZeroUnitsWithTheSpinInvertedAndOnlyUnitZeroOwned)
     loaded l;
     json table = fixture::units_table();
     table["units"][1]["defaultrot"] = -300;
-    table["units"][2].erase("defaultforcus");
     table["units"][3]["ignored"] = "anything";
     l.root.write("data/common/units.json", table.dump());
     ASSERT_TRUE(l.load().ok());
@@ -90,7 +80,7 @@ TEST(UnitTable, RowsBecomeLevelZeroUnitsWithTheSpinInvertedAndOnlyUnitZeroOwned)
     ASSERT_EQ(units.size(), 9u);
     EXPECT_EQ(units[0].defaultlot, -720);
     EXPECT_EQ(units[1].defaultlot, 300);
-    EXPECT_EQ(units[2].defaultforcus, 0);  // a missing number reads 0
+    EXPECT_EQ(units[2].defaultforcus, 5);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(units[i].index, i);
         EXPECT_EQ(units[i].isopen, i == 0) << i;
@@ -105,8 +95,7 @@ TEST(UnitTable, RowsBecomeLevelZeroUnitsWithTheSpinInvertedAndOnlyUnitZeroOwned)
 TEST(MonsterTable, RowsFillEveryKeyAndOnlyKindZeroCountsAsKilled) {
     loaded l;
     json table = fixture::monsters_table();
-    table["monsters"][4].erase("xpower");
-    table["monsters"][5]["defaulthp"] = 40.0;  // a whole number written as a float
+    table["monsters"][5]["defaulthp"] = 25.0;  // a whole number written as a float
     l.root.write("data/common/monsters.json", table.dump());
     ASSERT_TRUE(l.load().ok());
 
@@ -120,15 +109,14 @@ TEST(MonsterTable, RowsFillEveryKeyAndOnlyKindZeroCountsAsKilled) {
     EXPECT_EQ(monsters[7].defaultscore, 10);
     EXPECT_EQ(monsters[7].xpower, 250.0f);
     EXPECT_EQ(monsters[7].ypower, 350.0f);
-    EXPECT_EQ(monsters[4].xpower, 0.0f);  // a missing number reads 0, not the default
-    EXPECT_EQ(monsters[5].defaulthp, 40);
+    EXPECT_EQ(monsters[5].defaulthp, 25);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(monsters[i].isdead, i == 0) << i;
 }
 
 TEST(StageTable, AllowedUnitsAndWavesAreReadAsListed) {
     struct stage_case {
         const char* name;
-        json row;
+        json changes;
         int32_t useunitcount;
         std::array<int32_t, 3> useunits;
         int32_t mobcount;
@@ -136,21 +124,15 @@ TEST(StageTable, AllowedUnitsAndWavesAreReadAsListed) {
         std::array<int32_t, 3> kinds;
     };
     const stage_case cases[] = {
-        {"unit1 empty allows every unit whatever unit2 holds",
-         {{"unit1", 0}, {"unit2", 4}, {"mobcount", 1}, {"mob1", "1,1"}}, 0, {0, 4, 0}, 1, {1, 0, 0}, {1, 0, 0}},
-        {"two listed units", {{"unit1", 3}, {"unit2", 5}, {"unit3", 0}, {"mobcount", 1}, {"mob1", "1,1"}}, 2,
-         {3, 5, 0}, 1, {1, 0, 0}, {1, 0, 0}},
-        {"three listed units", {{"unit1", 9}, {"unit2", 1}, {"unit3", 2}}, 3, {9, 1, 2}, 0, {0, 0, 0}, {0, 0, 0}},
-        {"wave keys beyond mobcount are ignored",
-         {{"mobcount", 2}, {"mob1", "1,5"}, {"mob2", "6,12"}, {"mob3", "not read"}}, 0, {0, 0, 0}, 2, {1, 6, 0},
-         {5, 12, 0}},
-        {"extra comma parts and blanks", {{"mobcount", 1}, {"mob1", " 3 , 7 ,99"}}, 0, {0, 0, 0}, 1, {3, 0, 0},
-         {7, 0, 0}},
+        {"no listed unit allows every owned unit", json::object(), 0, {0, 0, 0}, 1, {1, 0, 0}, {3, 0, 0}},
+        {"two listed units", {{"unit1", 3}, {"unit2", 1}, {"unit3", 0}}, 2, {3, 1, 0}, 1, {1, 0, 0}, {3, 0, 0}},
+        {"three listed units", {{"unit1", 9}, {"unit2", 1}, {"unit3", 2}}, 3, {9, 1, 2}, 1, {1, 0, 0}, {3, 0, 0}},
+        {"two waves", {{"mobcount", 2}, {"mob1", "1,5"}, {"mob2", "6,12"}}, 0, {0, 0, 0}, 2, {1, 6, 0}, {5, 12, 0}},
     };
     for (const stage_case& c : cases) {
         loaded l;
         json table = fixture::stages_table();
-        table["stages"][17] = c.row;
+        table["stages"][17].update(c.changes);
         l.root.write("data/common/stages.json", table.dump());
         const pb::status s = l.load();
         ASSERT_TRUE(s.ok()) << c.name << ": " << s.message();
@@ -171,79 +153,143 @@ TEST(StageTable, AllowedUnitsAndWavesAreReadAsListed) {
 TEST(StageTable, MapWeatherAndTileAreRead) {
     loaded l;
     json table = fixture::stages_table();
-    table["stages"][4] = {{"bg", 3}, {"worldbg", 2}, {"weather", 5}};
+    table["stages"][4].update({{"bg", 3}, {"worldbg", 10}, {"weather", 5}});
     l.root.write("data/common/stages.json", table.dump());
     ASSERT_TRUE(l.load().ok());
     EXPECT_EQ(l.state.defaultstage[4].bgkind, 3);
-    EXPECT_EQ(l.state.defaultstage[4].worldbgkind, 2);
+    EXPECT_EQ(l.state.defaultstage[4].worldbgkind, 10);
     EXPECT_EQ(l.state.defaultstage[4].weatherkind, 5);
 }
 
-// Every broken resource stops loading with one message naming resource, row and key.
+// Every broken resource stops loading with one line naming resource, row and
+// key; these are the data checker's rules, so each case is also a problem there.
 TEST(BadData, EachBrokenResourceGivesOneMessageNamingResourceRowAndKey) {
     auto units = [](auto edit) { json t = fixture::units_table(); edit(t["units"]); return t.dump(); };
     auto monsters = [](auto edit) { json t = fixture::monsters_table(); edit(t["monsters"]); return t.dump(); };
     auto stages = [](auto edit) { json t = fixture::stages_table(); edit(t["stages"]); return t.dump(); };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string words = fixture::lines("w", 33);
     struct bad_case {
         const char* file;  // relative to the asset root; empty text removes it
         std::string text;
         std::string message;  // the whole message, or its start when it ends in "..."
     };
     const bad_case cases[] = {
+        // the file as a whole
         {"data/common/units.json", "", "missing text resource \"data/common/units\"..."},
-        {"data/common/units.json", "{\"units\": [", "data/common/units: not valid JSON (..."},
-        {"data/common/units.json", "[1, 2]", "data/common/units: expected a JSON object"},
+        {"data/common/units.json", "{\"units\": [", "data/common/units: not valid JSON: ..."},
+        {"data/common/units.json", "[1, 2]", "data/common/units: the top level is not a JSON object"},
         {"data/common/units.json", "{\"unit\": []}", "data/common/units: key \"units\": missing"},
-        {"data/common/units.json", "{\"units\": {}}", "data/common/units: key \"units\": expected an array of rows"},
-        {"data/common/units.json", units([](json& r) { r[4] = 7; }), "data/common/units: row 4: expected an object"},
+        {"data/common/units.json", "{\"units\": {}}", "data/common/units: key \"units\": not an array of rows"},
+        {"data/common/units.json", replaced(units([](json&) {}), "720", "1e999"),
+         "data/common/units: not valid JSON: ...1e999..."},
+        {"data/common/monsters.json", replaced(monsters([](json&) {}), "250", "-1e999"),
+         "data/common/monsters: not valid JSON: ...-1e999..."},
+        {"data/common/stages.json", std::string(100000, '[') + std::string(100000, ']'),
+         "data/common/stages: nested deeper than 16 levels"},
+        {"data/common/stages.json", stages([](json& r) { r.push_back(r[0]); }),
+         "data/common/stages: has 201 rows, needs exactly 200..."},
+        {"data/common/stages.json", "{\"stages\": []}", "data/common/stages: has 0 rows, needs exactly 200"},
         {"data/common/units.json", units([](json& r) { r.erase(8); }),
-         "data/common/units: expected at least 9 rows, found 8"},
+         "data/common/units: has 8 rows, needs at least 9"},
         {"data/common/units.json", units([](json& r) { r.push_back(r[0]); }),
-         "data/common/units: row 9: no name for it in data/en/unit (9 entries)"},
-        {"data/common/units.json", units([](json& r) { r[2]["defaulthp"] = 1.5; }),
-         "data/common/units: row 2: key \"defaulthp\": expected a whole number from -2147483648 to 2147483647"},
-        {"data/common/units.json", units([](json& r) { r[3]["defaultatk"] = 2147483648LL; }),
-         "data/common/units: row 3: key \"defaultatk\": expected a whole number from -2147483648 to 2147483647"},
-        {"data/common/units.json", units([](json& r) { r[3]["defaultatk"] = "12"; }),
-         "data/common/units: row 3: key \"defaultatk\": expected a whole number from -2147483648 to 2147483647"},
-        {"data/common/units.json", units([](json& r) { r[1]["defaultrot"] = -2147483648LL; }),
-         "data/common/units: row 1: key \"defaultrot\": expected a whole number from -2147483647 to 2147483647"},
+         "data/common/units: row 9: no name for this row: the unit and skill name lists have 9 entries"},
         {"data/common/monsters.json", monsters([](json& r) { r.erase(31); }),
-         "data/common/monsters: expected at least 32 rows, found 31"},
+         "data/common/monsters: has 31 rows, needs at least 32..."},
+        // one key of one row
+        {"data/common/units.json", units([](json& r) { r[4] = 7; }), "data/common/units: row 4: not a JSON object"},
+        {"data/common/units.json", units([](json& r) { r[2].erase("defaulthp"); }),
+         "data/common/units: row 2: key \"defaulthp\": missing"},
+        {"data/common/units.json", units([](json& r) { r[2]["defaulthp"] = 0; }),
+         "data/common/units: row 2: key \"defaulthp\": 0 is outside 1..2147483647"},
+        {"data/common/units.json", units([](json& r) { r[2]["defaultforcus"] = -5; }),
+         "data/common/units: row 2: key \"defaultforcus\": -5 is outside 1..2147483647"},
+        {"data/common/units.json", units([](json& r) { r[2]["defaulthp"] = 1.5; }),
+         "data/common/units: row 2: key \"defaulthp\": not a whole number in 32-bit range: 1.5"},
+        {"data/common/units.json", units([](json& r) { r[3]["defaultatk"] = 2147483648LL; }),
+         "data/common/units: row 3: key \"defaultatk\": not a whole number in 32-bit range: 2147483648"},
+        {"data/common/units.json", units([](json& r) { r[3]["defaultatk"] = "12"; }),
+         "data/common/units: row 3: key \"defaultatk\": not a whole number in 32-bit range: \"12\""},
+        {"data/common/units.json", units([](json& r) { r[1]["defaultrot"] = -2147483648LL; }),
+         "data/common/units: row 1: key \"defaultrot\": -2147483648 is outside -2147483647..2147483647"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["defaultcool"] = 0; }),
+         "data/common/monsters: row 6: key \"defaultcool\": 0 is outside 1..2147483647"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["score"] = 0; }),
+         "data/common/monsters: row 6: key \"score\": 0 is outside 1..2147483647"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["defaulthp"] = -3; }),
+         "data/common/monsters: row 6: key \"defaulthp\": -3 is outside 1..2147483647"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["tear"] = 16; }),
+         "data/common/monsters: row 6: key \"tear\": 16 is outside 0..15"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["tear"] = -1; }),
+         "data/common/monsters: row 6: key \"tear\": -1 is outside 0..15"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["atktype"] = 7; }),
+         "data/common/monsters: row 6: key \"atktype\": 7 is outside 0..2"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6]["atktype"] = -1; }),
+         "data/common/monsters: row 6: key \"atktype\": -1 is outside 0..2"},
         {"data/common/monsters.json", monsters([](json& r) { r[6]["tear"] = true; }),
-         "data/common/monsters: row 6: key \"tear\": expected a whole number from -2147483648 to 2147483647"},
-        {"data/common/monsters.json", monsters([](json& r) { for (int i = 0; i < 11; ++i) r[i]["tear"] = 4; }),
-         "data/common/monsters: row 10: key \"tear\": tier 4 has more than 10 kinds"},
-        {"data/common/stages.json", "{\"stages\": []}", "data/common/stages: expected at least 200 rows, found 0"},
+         "data/common/monsters: row 6: key \"tear\": not a whole number in 32-bit range: true"},
+        {"data/common/monsters.json", monsters([](json& r) { r[6].erase("ypower"); }),
+         "data/common/monsters: row 6: key \"ypower\": missing"},
+        {"data/common/monsters.json",
+         monsters([](json& r) {
+             for (int i = 10; i < 19; ++i) r[i]["tear"] = 4;
+         }),
+         "data/common/monsters: key \"tear\": tier 4 has 11 kinds; the endless picker holds at most 10..."},
+        {"data/common/stages.json", stages([](json& r) { r[17]["bg"] = 99; }),
+         "data/common/stages: row 17: key \"bg\": 99 is outside 1..4"},
+        {"data/common/stages.json", stages([](json& r) { r[17]["weather"] = 99; }),
+         "data/common/stages: row 17: key \"weather\": 99 is outside 0..5"},
+        {"data/common/stages.json", stages([](json& r) { r[17]["worldbg"] = -1; }),
+         "data/common/stages: row 17: key \"worldbg\": -1 is outside 1..16"},
+        {"data/common/stages.json", stages([](json& r) { r[17]["mobcount"] = 0; }),
+         "data/common/stages: row 17: key \"mobcount\": 0 is outside 1..10..."},
         {"data/common/stages.json", stages([](json& r) { r[17]["mobcount"] = 11; }),
-         "data/common/stages: row 17: key \"mobcount\": expected 0 to 10 waves, found 11"},
+         "data/common/stages: row 17: key \"mobcount\": 11 is outside 1..10"},
         {"data/common/stages.json", stages([](json& r) { r[17]["mobcount"] = 3; r[17]["mob2"] = "2,1"; }),
-         "data/common/stages: row 17: key \"mob3\": missing; the stage has 3 waves, expected \"turn,kind\""},
-        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "3;7"; }),
-         "data/common/stages: row 17: key \"mob1\": expected \"turn,kind\""},
-        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "3,x"; }),
-         "data/common/stages: row 17: key \"mob1\": expected \"turn,kind\""},
-        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "3,"; }),
-         "data/common/stages: row 17: key \"mob1\": expected \"turn,kind\""},
+         "data/common/stages: row 17: key \"mob3\": missing wave"},
+        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "-5,1"; }),
+         "data/common/stages: row 17: key \"mob1\": not a wave \"turn,kind\" of two decimal integers: \"-5,1\""},
+        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "1,1,zzz"; }),
+         "data/common/stages: row 17: key \"mob1\": not a wave \"turn,kind\" of two decimal integers: "
+         "\"1,1,zzz\""},
+        {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = " 1,1"; }),
+         "data/common/stages: row 17: key \"mob1\": not a wave \"turn,kind\" of two decimal integers: \" 1,1\""},
         {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "99999999999,1"; }),
-         "data/common/stages: row 17: key \"mob1\": expected \"turn,kind\""},
+         "data/common/stages: row 17: key \"mob1\": not a wave..."},
         {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = 31; }),
-         "data/common/stages: row 17: key \"mob1\": expected \"turn,kind\""},
+         "data/common/stages: row 17: key \"mob1\": not a wave \"turn,kind\" of two decimal integers: 31"},
         {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "1,33"; }),
-         "data/common/stages: row 17: key \"mob1\": monster kind 33 is not in 1 to 32"},
+         "data/common/stages: row 17: key \"mob1\": monster kind 33 is outside 1..32"},
         {"data/common/stages.json", stages([](json& r) { r[17]["mob1"] = "1,0"; }),
-         "data/common/stages: row 17: key \"mob1\": monster kind 0 is not in 1 to 32"},
+         "data/common/stages: row 17: key \"mob1\": monster kind 0 is outside 1..32"},
+        {"data/common/stages.json", stages([](json& r) { r[17]["mob2"] = "5,1"; }),
+         "data/common/stages: row 17: key \"mob2\": wave beyond mobcount 1 is never read"},
         {"data/common/stages.json", stages([](json& r) { r[5]["unit2"] = 10; }),
-         "data/common/stages: row 5: key \"unit2\": expected a unit number 1 to 9, or 0 for none, found 10"},
-        {"data/common/stages.json", stages([](json& r) { r[5]["unit1"] = 2; r[5]["unit3"] = 4; }),
-         "data/common/stages: row 5: key \"unit3\": allowed units must be listed from unit1 on without gaps"},
-        {"data/en/unit.txt", fixture::lines("u", 8), "data/en/unit: expected at least 9 entries, found 8"},
-        {"data/en/skill.txt", fixture::lines("s", 8), "data/en/skill: expected at least 9 entries, found 8"},
-        {"data/en/monster.txt", fixture::lines("m", 31), "data/en/monster: expected at least 32 entries, found 31"},
-        {"data/en/words.txt", fixture::lines("w", 32), "data/en/words: expected at least 33 entries, found 32"},
-        {"data/en/message.txt", fixture::lines("m", 6), "data/en/message: expected at least 7 entries, found 6"},
-        {"data/en/questmessage.txt", fixture::lines("q", 12),
-         "data/en/questmessage: expected at least 13 entries, found 12"},
+         "data/common/stages: row 5: key \"unit2\": 10 is outside 0..9"},
+        {"data/common/stages.json", stages([](json& r) { r[5]["unit1"] = 2; r[5]["unit2"] = 4; }),
+         "data/common/stages: row 5: key \"unit1\": a restricted stage must allow unit 1..."},
+        {"data/common/stages.json", stages([](json& r) { r[5]["unit1"] = 1; r[5]["unit3"] = 4; }),
+         "data/common/stages: row 5: key \"unit3\": allowed unit listed after an empty unit2"},
+        {"data/common/stages.json", stages([](json& r) { r[5]["unit2"] = 4; }),
+         "data/common/stages: row 5: key \"unit2\": allowed unit listed after an empty unit1"},
+        // text lists
+        {"data/en/unit.txt", fixture::lines("u", 8), "data/en/unit: has 8 entries, needs exactly 9 (a line lost or added)"},
+        {"data/en/monster.txt", fixture::lines("m", 33),
+         "data/en/monster: has 33 entries, needs exactly 32 (a line lost or added)"},
+        {"data/en/words.txt", words + "\n", "data/en/words: row 33: the file ends in a line feed, which adds an empty entry"},
+        {"data/en/words.txt", replaced(words, "\n", "\r\n"),
+         "data/en/words: row 0: carriage return in the entry (Windows line ends)"},
+        {"data/en/words.txt", replaced(words, "w4", "w\xC3(4"), "data/en/words: row 4: not valid UTF-8"},
+        {"data/en/words.txt", replaced(words, "w4", std::string("w\0", 2) + "4"), "data/en/words: row 4: NUL byte in the entry"},
+        {"data/en/words.txt", replaced(words, "w5", " \t"), "data/en/words: row 5: empty entry where the game shows one"},
+        {"data/en/words.txt", replaced(words, "w6", std::string(2000, 'x')),
+         "data/en/words: row 6: entry of 2000 bytes, longer than 1024"},
+        {"data/en/words.txt", replaced(words, "w6", std::string(10 << 20, 'x')),
+         "data/en/words: larger than 262144 bytes"},
+        {"data/en/message.txt", fixture::lines("m", 7), "data/en/message: row 5: share text has no \"#\" for the number..."},
+        {"data/en/questmessage.txt", fixture::lines("q", 13), "data/en/questmessage: row 0: quest text has no \"#\"..."},
         {"data/en/questmessage.txt", "", "missing text resource \"data/en/questmessage\"..."},
     };
     for (const bad_case& c : cases) {
@@ -257,7 +303,13 @@ TEST(BadData, EachBrokenResourceGivesOneMessageNamingResourceRowAndKey) {
         const pb::status s = l.load();
         ASSERT_FALSE(s.ok()) << c.message;
         if (c.message.ends_with("...")) {
-            EXPECT_TRUE(s.message().starts_with(c.message.substr(0, c.message.size() - 3))) << s.message();
+            // "a...b..." : the message starts with a and holds b
+            const std::string expected = c.message.substr(0, c.message.size() - 3);
+            const size_t dots = expected.find("...");
+            EXPECT_TRUE(s.message().starts_with(expected.substr(0, dots))) << s.message();
+            if (dots != std::string::npos) {
+                EXPECT_NE(s.message().find(expected.substr(dots + 3)), std::string::npos) << s.message();
+            }
         } else {
             EXPECT_EQ(s.message(), c.message);
         }

@@ -1,33 +1,19 @@
 #pragma once
-// Offline checks of the shipped game data: the unit, monster and stage
-// tables under data/common/ and the six text lists of every language. The
-// game itself trusts this data; this tool is where a broken row is caught.
+// Offline checks of the shipped game data: the unit, monster and stage tables
+// under data/common/ and the six text lists of every language. The rules are
+// the game's own (src/state/data_rules.h): the game refuses to start on data
+// that this tool reports; the tool finds every problem at once, in every
+// language, without starting the game.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "state/data_rules.h"
+
 namespace pb::datacheck {
 
-// One rule broken by the data. `file` is relative to the asset root
-// ("data/common/stages.json"); `row` is the 0-based table row or text entry,
-// -1 for the file as a whole; `key` names the JSON key, empty for none.
-struct problem {
-    std::string file;
-    int row = -1;
-    std::string key;
-    std::string message;
-};
-
-// The fixed sizes the game addresses its data by.
-inline constexpr int total_units = 9;
-inline constexpr int total_monsters = 32;
-inline constexpr int total_stages = 200;
-inline constexpr int highest_tier = 15;
-inline constexpr int kinds_per_tier = 10;
-inline constexpr int max_waves = 10;
-inline constexpr int map_count = 4;
-inline constexpr int tiles_per_map = 4;
-inline constexpr int highest_weather = 5;
+// One broken rule. `file` is relative to the asset root ("data/common/stages.json").
+using problem = data_rules::problem;
 
 // Runs every check on the data under `asset_root` (the folder holding
 // "data/"). An empty result means the data is sound.
