@@ -26,6 +26,11 @@ struct app_options {
     std::string data_dir;
     std::string asset_dir;
     std::string log_level;
+    // Start a battle directly: the mode, the stage (as the player counts,
+    // 1..200) and the unit (1..9); empty / 0 when not given.
+    std::string mode;
+    int stage = 0;
+    int unit = 0;
 };
 
 // Parses argv; a bad option fails with a one-line message.

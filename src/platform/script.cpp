@@ -1,11 +1,13 @@
 #include "platform/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <cmath>
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace pb {
 
@@ -34,7 +36,31 @@ bool parse_int(std::string_view s, int& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+struct await_entry {
+    std::string name;
+    std::function<bool(const engine&)> test;
+};
+std::vector<await_entry>& await_registry() {
+    static std::vector<await_entry> r;
+    return r;
+}
+
+bool takes_argument(std::string_view condition) { return condition == "scene" || condition == "active"; }
+
 }  // namespace
+
+void register_await_condition(std::string name, std::function<bool(const engine&)> test) {
+    for (auto& e : await_registry())
+        if (e.name == name) { e.test = std::move(test); return; }
+    await_registry().push_back({std::move(name), std::move(test)});
+}
+
+bool has_await_condition(std::string_view name) {
+    if (takes_argument(name)) return true;
+    for (const auto& e : await_registry())
+        if (e.name == name) return true;
+    return false;
+}
 
 result<std::vector<script_command>> parse_script(std::string_view text, std::string_view file_name) {
     std::vector<script_command> commands;
@@ -101,6 +127,32 @@ result<std::vector<script_command>> parse_script(std::string_view text, std::str
             if (auto e = need(1, op == "scene" ? "scene NAME" : op == "dump" ? "dump FILE" : "screenshot FILE")) return *e;
             c.text = std::string(args(0));
             c.op = op == "scene" ? script_op::scene : op == "dump" ? script_op::dump : script_op::screenshot;
+        } else if (op == "press") {
+            if (auto e = need(1, "press NAME")) return *e;
+            c.text = std::string(args(0));
+            c.op = script_op::press;
+        } else if (op == "pull") {
+            if (auto e = need(4, "pull NAME DX DY FRAMES")) return *e;
+            c.text = std::string(args(0));
+            if (!parse_float(args(1), c.a.x) || !parse_float(args(2), c.a.y)) return fail("DX and DY must be numbers");
+            if (!parse_int(args(3), c.frames) || c.frames < 1) return fail("FRAMES must be a whole number >= 1");
+            c.op = script_op::pull;
+        } else if (op == "await") {
+            if (argc < 1) return fail("usage: await CONDITION [MAXFRAMES]");
+            c.text = std::string(args(0));
+            size_t used = 1;
+            if (takes_argument(c.text)) {
+                if (argc < 2) return fail("usage: await " + c.text + " NAME [MAXFRAMES]");
+                c.arg = std::string(args(1));
+                used = 2;
+            }
+            c.frames = k_await_default_frames;
+            if (argc == used + 1) {
+                if (!parse_int(args(used), c.frames) || c.frames < 0) return fail("MAXFRAMES must be a whole number >= 0");
+            } else if (argc > used + 1) {
+                return fail("usage: await CONDITION [MAXFRAMES]");
+            }
+            c.op = script_op::await_;
         } else {
             return fail("unknown command \"" + std::string(op) + "\"");
         }
@@ -114,8 +166,51 @@ vec2 script_runner::to_screen(engine& e, const script_command& c, vec2 p) const 
     return c.world ? e.main_camera().world_to_screen(p) : p;
 }
 
+bool script_runner::fail(const script_command& c, int exit_code, const std::string& why) {
+    std::ostringstream m;
+    m << file_name_ << ":" << c.line << ": " << why;
+    failure_ = script_failure{exit_code, m.str()};
+    next_ = commands_.size();
+    awaiting_ = false;
+    return false;
+}
+
+void script_runner::start_drag(vec2 from, vec2 to, int frames, input_state& in) {
+    drag_from_ = from;
+    drag_to_ = to;
+    drag_total_ = frames;
+    drag_left_ = frames - 1;
+    in.push({input_event_kind::pointer_down, drag_from_});
+}
+
+bool script_runner::await_holds(engine& e) {
+    const script_command& c = *await_cmd_;
+    bool holds = false;
+    if (c.text == "scene") {
+        holds = e.scene_name() == c.arg;
+    } else if (c.text == "active") {
+        holds = e.find(c.arg) != nullptr;
+    } else {
+        const auto& reg = await_registry();
+        const auto it = std::find_if(reg.begin(), reg.end(), [&](const await_entry& a) { return a.name == c.text; });
+        if (it == reg.end()) return fail(c, 2, "unknown condition \"" + c.text + "\"");
+        holds = it->test(e);
+    }
+    if (holds) {
+        awaiting_ = false;
+        return true;
+    }
+    if (await_left_ <= 0) {
+        std::string what = c.text + (c.arg.empty() ? "" : " " + c.arg);
+        return fail(c, 3, "await " + what + ": not reached within " + std::to_string(c.frames) + " frames");
+    }
+    --await_left_;
+    return false;
+}
+
 bool script_runner::before_frame(engine& e) {
     input_state& in = e.input();
+    if (failure_) return false;
     if (release_pending_) {
         in.push({input_event_kind::pointer_up, release_at_});
         release_pending_ = false;
@@ -133,6 +228,7 @@ bool script_runner::before_frame(engine& e) {
         --wait_left_;
         return true;
     }
+    if (awaiting_ && !await_holds(e)) return !failure_;
     while (next_ < commands_.size()) {
         const script_command& c = commands_[next_++];
         switch (c.op) {
@@ -151,17 +247,46 @@ bool script_runner::before_frame(engine& e) {
                 release_at_ = to_screen(e, c, c.a);
                 return true;  // the release goes out with the next frame
             case script_op::drag:
-                drag_from_ = to_screen(e, c, c.a);
-                drag_to_ = to_screen(e, c, c.b);
-                drag_total_ = c.frames;
-                drag_left_ = c.frames - 1;
-                in.push({input_event_kind::pointer_down, drag_from_});
+                start_drag(to_screen(e, c, c.a), to_screen(e, c, c.b), c.frames, in);
                 return true;
+            case script_op::press: {
+                game_object* o = e.find(c.text);
+                const ui_rect* r = o ? o->get_component<ui_rect>() : nullptr;
+                if (!r) return fail(c, 2, "press " + c.text + ": no active control of that name");
+                const rect s = r->screen_rect();
+                const vec2 centre{s.x + s.w * 0.5f, s.y + s.h * 0.5f};
+                in.push({input_event_kind::pointer_down, centre});
+                release_pending_ = true;
+                release_at_ = centre;
+                return true;
+            }
+            case script_op::pull: {
+                game_object* o = e.find(c.text);
+                if (!o) return fail(c, 2, "pull " + c.text + ": no active object of that name");
+                vec2 from = e.main_camera().world_to_screen(o->position());
+                if (const ui_rect* r = o->get_component<ui_rect>()) {
+                    const rect s = r->screen_rect();
+                    from = {s.x + s.w * 0.5f, s.y + s.h * 0.5f};
+                }
+                const float ppu = e.main_camera().pixels_per_unit();
+                start_drag(from, from + vec2{c.a.x * ppu, -c.a.y * ppu}, c.frames, in);
+                return true;
+            }
+            case script_op::await_:
+                if (c.text != "scene" && c.text != "active" && !has_await_condition(c.text))
+                    return fail(c, 2, "unknown condition \"" + c.text + "\"");
+                awaiting_ = true;
+                await_cmd_ = &c;
+                await_left_ = c.frames;
+                if (!await_holds(e)) return !failure_;
+                break;
             case script_op::back: in.push({input_event_kind::back, {}}); break;
             case script_op::pause: in.push({input_event_kind::pause, {}}); break;
             case script_op::resume: in.push({input_event_kind::resume, {}}); break;
             case script_op::timescale: e.time().scale = c.value; break;
-            case script_op::scene: e.load_scene(c.text); break;
+            case script_op::scene:
+                if (!e.load_scene(c.text)) return fail(c, 2, "unknown scene \"" + c.text + "\"");
+                break;
             case script_op::dump:
                 if (hooks_) hooks_->dump(c.text);
                 break;

@@ -1,0 +1,406 @@
+#include "battle/gamemgr.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/itemmgr.h"
+#include "monster/monsterobj.h"
+#include "monster/monstermgr.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/sprite.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
+#include "state/globalsingleton.h"
+#include "ui/battlepopups.h"
+#include "unit/unitbullet.h"
+#include "unit/unitcontrol.h"
+
+// ---------------------------------------------------------------------------
+// Internal
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const std::string& word(int i) {
+    static const std::string none;
+    const auto& w = globalsingleton::Instance().words;
+    return i >= 0 && i < static_cast<int>(w.size()) ? w[static_cast<size_t>(i)] : none;
+}
+
+// Whole number with thousands separators, no decimals: 1234 -> "1,234".
+std::string with_separators(int32_t n) {
+    std::string digits = std::to_string(n < 0 ? -static_cast<int64_t>(n) : static_cast<int64_t>(n));
+    std::string out;
+    const int len = static_cast<int>(digits.size());
+    for (int i = 0; i < len; ++i) {
+        if (i > 0 && (len - i) % 3 == 0) out += ',';
+        out += digits[static_cast<size_t>(i)];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+pausepopupbase* pause_popup() {
+    if (pb::game_object* q = pb::find_object("questCanvas")) return q->get_component<pausepopupbase>();
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------
+
+void gamemgr::start() {
+    globalsingleton& g = globalsingleton::Instance();
+    baseui::start();
+    if (pb::game_object* m = pb::find_object("monstermgr")) monmgr = m->get_component<monstermgr>();
+    if (g.gmode == globalsingleton::campain_mode) {
+        const int32_t stages = static_cast<int32_t>(g.defaultstage.size());
+        stageindex = std::clamp(g.nowstage, 0, std::max(0, stages - 1));
+        if (stageindex != g.nowstage)
+            PB_LOG_WARN("stage %d is not in the table (1..%d); playing stage %d", g.nowstage + 1, stages, stageindex + 1);
+        if (stages > 0) {
+            const stagedata& row = g.defaultstage[static_cast<size_t>(stageindex)];
+            const int32_t waves = std::clamp(row.mobcount, 0, stagedata::MAXWAVES);
+            if (waves != row.mobcount) PB_LOG_WARN("stage %d: %d waves; using %d", stageindex + 1, row.mobcount, waves);
+            maxturn = waves > 0 ? row.mobturns[static_cast<size_t>(waves - 1)] : 0;
+            if (maxturn < 1) {
+                PB_LOG_WARN("stage %d: last wave at turn %d; the turn bar counts to 1", stageindex + 1, maxturn);
+                maxturn = 1;
+            }
+            mapnum = std::clamp(row.bgkind - 1, 0, 3);
+            if (mapnum != row.bgkind - 1) PB_LOG_WARN("stage %d: map %d is unknown; using map %d", stageindex + 1, row.bgkind, mapnum + 1);
+        }
+        SettingTurnBar();
+        TurnEnd();
+        if (toppanels[0]) toppanels[0]->set_active(false);
+        if (toppanels[1]) toppanels[1]->set_active(true);
+    } else {
+        mapnum = g.isfirstexcute ? 0 : pb::rng().range(0, 4);
+        if (toppanels[0]) toppanels[0]->set_active(true);
+        if (toppanels[1]) toppanels[1]->set_active(false);
+        for (size_t i = 1; i < images.size(); ++i)
+            if (images[i]) images[i]->owner().set_active(false);
+    }
+    const size_t m = static_cast<size_t>(mapnum);
+    if (g.ishighquality && bgspre[m]) {
+        pb::game_object* parent = bgsparents[m];
+        pb::game_object& bg = eng().instantiate(bgspre[m], "bg", parent);
+        bg.set_local_position({0.0f, 0.0f});
+        if (lowmap) lowmap->owner().set_active(false);
+    } else if (lowmap) {
+        lowmap->owner().set_active(true);
+        lowmap->set_picture("lowmap/" + std::to_string(mapnum + 1));
+    }
+    if (tuto) {
+        tuto->owner().set_active(g.isfirstexcute);
+        if (g.isfirstexcute) {
+            const char* lang = g.ltype == globalsingleton::lng_kr   ? "kr"
+                               : g.ltype == globalsingleton::lng_jp ? "jp"
+                               : g.ltype == globalsingleton::lng_cn ? "cn"
+                                                                    : "en";
+            tuto->set_picture(std::string("image/") + lang + "/tuto");
+        }
+    }
+    CreateMap();
+    g.tstate = globalsingleton::game_myturn;
+    TurnText(true, false);
+    if (texts.size() > 3 && texts[3]) texts[3]->set_text(word(12) + "  :  " + std::to_string(totalturncount));
+    ResetCashText();
+    SetWeather();
+    StopSFX(sfxmgr::titlebgm);
+    LoadSFX(sfxmgr::gamebgm, mapnum);
+    PlayBGM(sfxmgr::gamebgm);
+    g.isfirstexcute = false;
+}
+
+void gamemgr::SetLanguage() {
+    const globalsingleton& g = globalsingleton::Instance();
+    if (texts.size() > 6 && texts[6]) texts[6]->set_text(word(15));
+    if (texts.size() > 4 && texts[4]) texts[4]->set_text(word(26));
+    if (texts.size() > 7 && texts[7]) texts[7]->set_text(word(30) + " " + std::to_string(g.nowstage + 1));
+}
+
+// ---------------------------------------------------------------------------
+// Turn cycle
+// ---------------------------------------------------------------------------
+
+unitcontrol* gamemgr::FindUnit() const {
+    pb::game_object* u = pb::find_object("unit");
+    return u ? u->get_component<unitcontrol>() : nullptr;
+}
+
+void gamemgr::TurnText(bool ismyturn, bool myturnend) {
+    unitcontrol* u = FindUnit();
+    if (!u) return;
+    u->TurnArrowActive(ismyturn && !myturnend);
+}
+
+uint32_t gamemgr::BeginMyAttack() {
+    ++myatkcount;
+    return playerturnid_;
+}
+
+void gamemgr::EndMyAttack(uint32_t token) {
+    if (globalsingleton::Instance().tstate != globalsingleton::game_myturnend) return;
+    if (token == playerturnid_) {
+        DelMyAttackCount();
+        return;
+    }
+    // An end that no longer counts (forced over, or nothing pending): the
+    // turn may still move on if nothing else is under way.
+    unitcontrol* u = FindUnit();
+    if (myatkcount <= 0 && u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
+}
+
+void gamemgr::DelMyAttackCount() {
+    myatkcount = std::max(0, myatkcount - 1);
+    if (myatkcount > 0) return;
+    unitcontrol* u = FindUnit();
+    if (u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
+}
+
+uint32_t gamemgr::BeginEnemyAttack() {
+    ++enemyatkcount;
+    return enemyturnid_;
+}
+
+void gamemgr::EndEnemyAttack(uint32_t token) {
+    if (token != enemyturnid_) return;
+    DelEnemyAttackCount();
+}
+
+void gamemgr::DelEnemyAttackCount() {
+    globalsingleton& g = globalsingleton::Instance();
+    enemyatkcount = std::max(0, enemyatkcount - 1);
+    if (enemyatkcount <= 0 && g.tstate == globalsingleton::game_enemyturn) {
+        g.tstate = globalsingleton::game_myturn;
+        TurnText(true, false);
+        TurnEnd();
+        enemyatkcount = 0;
+    }
+}
+
+void gamemgr::NowNonEnemy() {
+    globalsingleton& g = globalsingleton::Instance();
+    if (g.tstate != globalsingleton::game_enemyturn) return;
+    g.tstate = globalsingleton::game_myturn;
+    TurnText(true, false);
+    TurnEnd();
+}
+
+void gamemgr::TurnEnd() {
+    globalsingleton& g = globalsingleton::Instance();
+    unitcontrol* u = FindUnit();
+    if (!u) return;
+    if (u->ukind == unitcontrol::unit_4) u->AddUnitHP(1);
+    itemmgr* items = nullptr;
+    if (pb::game_object* im = pb::find_object("itemmgr")) items = im->get_component<itemmgr>();
+    if (monmgr && !monmgr->IsAliveMonster() && !IsMonsterPortal() && items) items->ItemCreate(true);
+    ++totalturncount;
+    if (texts.size() > 3 && texts[3]) texts[3]->set_text(word(12) + "  :  " + std::to_string(totalturncount));
+    g.nowturncount = totalturncount;
+    enemyturntick = 0.0f;
+    myturnendtick = 0.0f;
+    settletick = 0.0f;
+    isenemyattck = false;
+    enemyattackpending = false;
+    enemyatkcount = 0;
+    myatkcount = 0;
+    // Whatever of the last turns is still under way no longer counts.
+    ++playerturnid_;
+    ++enemyturnid_;
+    --mobcreatecool;
+    --itemcreatecool;
+    if (itemcreatecool < 0) {
+        itemcreatecool = 7;
+        if (items) items->ItemCreate(false);
+    }
+    if (g.gmode == globalsingleton::campain_mode)
+        CampaignWaveStep();
+    else
+        InfinityWaveStep();
+    g.CheckQuest(1, -1);
+    g.CheckQuest(8, u->nowindex);
+}
+
+void gamemgr::StartEnemyTurn() {
+    enemyattackpending = true;
+    start_routine(EnemyAttackE(playerturnid_));
+}
+
+pb::routine gamemgr::EnemyAttackE(uint32_t turn) {
+    co_await pb::wait_seconds(0.2f);
+    enemyattackpending = false;
+    globalsingleton& g = globalsingleton::Instance();
+    // The turn may have moved on while this waited.
+    if (g.tstate != globalsingleton::game_myturnend || turn != playerturnid_) co_return;
+    g.tstate = globalsingleton::game_enemyturn;
+    TurnText(false, false);
+    if (monmgr) monmgr->MonsterAttack();
+    else NowNonEnemy();
+}
+
+void gamemgr::update() {
+    globalsingleton& g = globalsingleton::Instance();
+    const float dt = eng().time().delta;
+    const pb::input_state& in = eng().input();
+    if (pausepopupbase* p = pause_popup(); ispaused && p && !p->IsPanelShowing()) ispaused = false;
+
+    if (g.tstate == globalsingleton::game_enemyturn) {
+        if (in.pointer_began() && !ispaused) WarningTurn();
+        enemyturntick += dt;
+        if (enemyturntick >= 5.0f) {
+            enemyturntick = 0.0f;
+            NowNonEnemy();
+        }
+    } else if (g.tstate == globalsingleton::game_myturnend) {
+        if (isenemyattck && monmgr && monmgr->IsMonsterAttackReadyOk()) {
+            isenemyattck = false;
+            if (!enemyattackpending) StartEnemyTurn();
+        }
+        myturnendtick += dt;
+        if (myturnendtick >= 5.0f) {
+            myturnendtick = 0.0f;
+            // The shot is forced over: its parts still under way stop counting.
+            myatkcount = 0;
+            ++playerturnid_;
+            DelMyAttackCount();
+        }
+        settletick += dt;
+        if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
+    } else if (g.tstate == globalsingleton::game_myturn) {
+        // A unit that cannot take aim (resting somewhere no landing rule holds) is put to rest.
+        unitcontrol* u = FindUnit();
+        if (u && u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
+            settletick += dt;
+            if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
+        } else {
+            settletick = 0.0f;
+        }
+    }
+    if (in.back_pressed()) TogglePauseByBack();
+}
+
+void gamemgr::SettleEverything() {
+    settletick = 0.0f;
+    if (unitcontrol* u = FindUnit()) {
+        if (u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
+            PB_LOG_DEBUG("the unit did not come to rest in %.0f s; putting it to rest", gamevalues::settle_cap_seconds);
+            u->ForceRest();
+        }
+        for (pb::game_object* b : u->bullets)
+            if (b->active_self())
+                if (auto* bo = b->get_component<bulletobj>()) bo->SetBulletEff(true);
+    }
+    if (monmgr)
+        for (int i = 0; i < 32; ++i)
+            if (monsterobj* m = monmgr->Slot(i))
+                if (m->monstate != monsterobj::mon_idle && m->monstate != monsterobj::mon_attackready) m->ForceRest();
+    if (globalsingleton::Instance().tstate == globalsingleton::game_myturnend) {
+        myatkcount = 0;
+        ++playerturnid_;
+        DelMyAttackCount();
+    }
+}
+
+bool gamemgr::IsOver() const {
+    if (iscleared) return true;
+    unitcontrol* u = FindUnit();
+    return u && u->unitstate == unitcontrol::unit_dead;
+}
+
+bool gamemgr::IsPlayerTurnReady() const {
+    unitcontrol* u = FindUnit();
+    return !ispaused && globalsingleton::Instance().tstate == globalsingleton::game_myturn && u &&
+           u->unitstate == unitcontrol::unit_idle;
+}
+
+// ---------------------------------------------------------------------------
+// Warning, pause
+// ---------------------------------------------------------------------------
+
+void gamemgr::WarningTurn() {
+    if (isendwarningturn) return;
+    isendwarningturn = true;
+    if (!images.empty() && images[0])
+        if (auto* tw = images[0]->owner().get_component<pb::scale_tween>()) {
+            tw->set_from(1.0f, 0.0f, 1.0f);
+            tw->set_to(1.0f, 1.0f, 1.0f);
+            tw->play_from_start();
+        }
+    PlaySFX(sfxmgr::buzz);
+    start_routine(WarningTurnE());
+}
+
+pb::routine gamemgr::WarningTurnE() {
+    co_await pb::wait_seconds(0.5f);
+    if (!images.empty() && images[0])
+        if (auto* tw = images[0]->owner().get_component<pb::scale_tween>()) {
+            tw->set_from(1.0f, 1.0f, 1.0f);
+            tw->set_to(1.0f, 0.0f, 1.0f);
+            tw->play_from_start();
+        }
+    co_await pb::wait_seconds(0.5f);
+    isendwarningturn = false;
+}
+
+bool gamemgr::isPausebtnRect() const {
+    if (btns.empty() || !btns[0]) return false;
+    const auto* r = btns[0]->owner().get_component<pb::ui_rect>();
+    return r && btns[0]->owner().active_in_hierarchy() && r->contains_screen_point(eng().input().pointer_position());
+}
+
+void gamemgr::OpenPause() {
+    if (ispaused) return;
+    if (pausepopupbase* p = pause_popup()) {
+        p->istitle = false;
+        p->SetOpenPopUp();
+    }
+    eng().time().scale = 0.0f;
+    ispaused = true;
+}
+
+void gamemgr::TogglePauseByBack() {
+    if (!ispaused) {
+        OpenPause();
+        return;
+    }
+    pausepopupbase* p = pause_popup();
+    if (p && p->IsPanelShowing()) p->SetClosePopUp(0);
+    eng().time().scale = 1.0f;
+    ispaused = false;
+}
+
+void gamemgr::ButtonFuntion(const std::string& btnname, const std::string&) {
+    if (btnname == "pausebtn") OpenPause();
+}
+
+void gamemgr::on_app_pause(bool pause) {
+    if (pause) OpenPause();
+}
+
+// ---------------------------------------------------------------------------
+// Score and currency
+// ---------------------------------------------------------------------------
+
+void gamemgr::AddScore(int32_t num) {
+    globalsingleton& g = globalsingleton::Instance();
+    score += num;
+    if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
+    g.nowscore = score;
+    ++g.totalmonsterkill;
+}
+
+void gamemgr::AddCash() {
+    ++globalsingleton::Instance().totalcash;
+    ResetCashText();
+}
+
+void gamemgr::ResetCashText() {
+    if (texts.size() > 5 && texts[5]) texts[5]->set_text(with_separators(globalsingleton::Instance().totalcash));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The battle's pool of 20 items on the scene object "itemmgr".
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+
+namespace pb {
+class particle_emitter;
+}
+
+class itemmgr : public pb::behaviour {
+public:
+    pb::particle_emitter* eff = nullptr;  // scene value: played where an item drops
+    pb::prefab itempre;                   // scene value
+
+    std::vector<pb::game_object*> itemlist;
+
+    void ItemCreate(bool iscash);
+    void start() override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The battle's pool of 32 monsters on the scene object "monstermgr": spawning
+// by tier or by stage row, the alive and at-rest questions, and the monsters'
+// turn.
+#include <cstdint>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/engine.h"
+
+namespace pb {
+class particle_emitter;
+}
+class monsterobj;
+
+class monstermgr : public pb::behaviour {
+public:
+    // --- scene values ---
+    pb::game_object* moncanvas = nullptr;
+    pb::prefab monhppre;
+    pb::prefab monturntxtpre;
+    pb::prefab monturntxt2pre;
+    pb::particle_emitter* eff = nullptr;
+    pb::prefab monpre;
+
+    std::vector<pb::game_object*> monsterlist;
+
+    void MonsterCreate(int32_t tear, float xpos);
+    void MonsterCreateStage(int32_t mobnum, float xpos, bool isboss);
+    bool IsAliveMonster() const;
+    bool IsMonsterAttackReadyOk() const;
+    void MonsterAttack();
+    void SetMonIdle();
+    // Every active monster's behaviour, by slot (for the settle cap and the dump).
+    monsterobj* Slot(int i) const;
+
+    void start() override;
+
+private:
+    pb::game_object* FreeSlot() const;
+    void Spawn(pb::game_object& slot, int32_t kind, float xpos, bool isboss);
+    std::vector<monsterobj*> mons;
+};

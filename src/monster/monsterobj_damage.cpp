@@ -1,0 +1,71 @@
+// A monster's hits, death and contacts.
+#include <cmath>
+
+#include "battle/damagenummgr.h"
+#include "battle/gamemgr.h"
+#include "monster/monsterobj.h"
+#include "platform/audio_source.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/sprite.h"
+#include "platform/ui_widgets.h"
+#include "state/globalsingleton.h"
+#include "unit/unitcontrol.h"
+
+void monsterobj::SetDamage(int32_t num) {
+    if (monstate == mon_dead || !owner().active_self()) return;
+    tick = 0.0f;
+    iscollision = false;
+    volatile float share = pb::rng().range(0.8f, 1.0f) * static_cast<float>(num);
+    const int32_t d = static_cast<int32_t>(share);
+    nowhp -= d;
+    const pb::vec2 p = owner().position();
+    if (pb::game_object* dn = pb::find_object("damagenummgr"))
+        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetDamageNum(d, {p.x, p.y + 0.2f}, true);
+    SetMonState(mon_damage);
+    if (monhp) monhp->set_value(static_cast<float>(nowhp) / static_cast<float>(maxhp > 0 ? maxhp : 1), false);
+    globalsingleton& g = globalsingleton::Instance();
+    if (g.issfx && damage) damage->play();
+    if (nowhp > 0) return;
+
+    owner().set_active(false);
+    HideUi();
+    // The monster's own projectile dies with it instead of waiting, hidden, for the slot's next monster.
+    if (monbullet) monbullet->set_active(false);
+    const int32_t kindscore =
+        nowindex >= 0 && nowindex < static_cast<int32_t>(g.defaultmonster.size()) ? g.defaultmonster[nowindex].defaultscore : 0;
+    if (gmgrsc) gmgrsc->AddScore(kindscore);
+    if (pb::game_object* u = pb::find_object("unit")) {
+        g.CheckQuest(0, -1);
+        if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);
+        g.CheckQuest(12, nowindex);
+    }
+    // An attack cut short by death (a charge, a shot in flight) still ends
+    // once, so the monsters' turn is not held up.
+    EndAttack();
+    SetMonState(mon_dead);
+}
+
+void monsterobj::on_contact_begin(const pb::contact_info& c) {
+    if (!iscollision) return;
+    const pb::vec2 me = owner().position();
+    const pb::vec2 o = c.other_position;
+    if (std::fabs(o.x - me.x) < 0.45f && o.y < me.y && c.other_tag == "bottom") {
+        if (monstate == mon_attack) EndAttack();
+        if (rigid2d) {
+            rigid2d->set_velocity({0.0f, 0.0f});
+            rigid2d->set_angular_velocity(0.0f);
+        }
+        owner().set_rotation(0.0f);
+        owner().set_position({me.x, o.y + 0.6f});
+        SetMonState(mon_idle);
+        if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::step);
+        return;
+    }
+    if (c.other_tag == "monster" || c.other_tag == "item") {
+        if (monstate == mon_attack) EndAttack();
+        SetMonState(mon_idle);
+        return;
+    }
+    if (sp && rigid2d) sp->set_flip_x(rigid2d->velocity().x < 0.0f);
+}

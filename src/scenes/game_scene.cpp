@@ -1,0 +1,489 @@
+#include "scenes/game_scene.h"
+
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "battle/damagenummgr.h"
+#include "battle/gamemgr.h"
+#include "battle/itemmgr.h"
+#include "battle/itemobj.h"
+#include "monster/monsterbullet.h"
+#include "monster/monsterobj.h"
+#include "monster/monstermgr.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/sprite.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
+#include "state/globalsingleton.h"
+#include "ui/cameraratio.h"
+#include "ui/qualitymgr.h"
+#include "ui/sfxmgr.h"
+#include "unit/unitbullet.h"
+#include "unit/unitchilddrag.h"
+#include "unit/unitcontrol.h"
+
+namespace gamescene {
+
+namespace v = gamevalues;
+
+namespace {
+
+// --- small display behaviours of the scene ------------------------------------
+
+// Turns its object at a steady rate (the portal's picture).
+class spinner : public pb::behaviour {
+public:
+    float degrees_per_second = -90.0f;
+    void update() override { owner().set_local_rotation(owner().local_rotation() + degrees_per_second * eng().time().delta); }
+};
+
+// Bobs its object up and down about where it was placed (the turn arrow).
+class bobber : public pb::behaviour {
+public:
+    float amplitude = 0.08f;  // world units
+    float period = 0.8f;      // seconds
+    void start() override { base = owner().local_position(); }
+    void update() override {
+        t += eng().time().unscaled_delta;
+        owner().set_local_position({base.x, base.y + amplitude * std::sin(t * 2.0f * pb::k_pi / period)});
+    }
+
+private:
+    pb::vec2 base{};
+    float t = 0.0f;
+};
+
+// --- helpers -------------------------------------------------------------------------
+
+pb::ui_rect_def at(pb::vec2 centre, pb::vec2 size, pb::vec2 pivot = {0.5f, 0.5f}) {
+    return {.anchor_min = {0, 0}, .anchor_max = {0, 0}, .pivot = pivot, .position = centre, .size = size};
+}
+
+pb::ui_rect_def top_at(pb::vec2 from_top_left, pb::vec2 size) {
+    return {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0.5f, 0.5f}, .position = from_top_left, .size = size};
+}
+
+pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
+    pb::game_object& o = parent.eng().create_object(name, &parent);
+    o.add_component<pb::ui_rect>(rect);
+    return o;
+}
+
+pb::ui_text& text_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, float size,
+                        pb::text_align align = pb::text_align::middle_center, pb::color tint = pb::color::white()) {
+    return ui_child(parent, name, rect)
+        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .tint = tint, .align = align, .outline = 3.0f,
+                                                   .outline_color = pb::color::rgb(0x2a1f3d)});
+}
+
+pb::ui_image& image_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, std::string picture) {
+    return ui_child(parent, name, rect)
+        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .raycast_target = false});
+}
+
+// Bars, numbers and panels the player only reads let touches through.
+void no_touch(pb::game_object& o) {
+    for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<pb::ui_graphic*>(c.get())) g->raycast_target = false;
+    for (pb::game_object* ch : o.children()) no_touch(*ch);
+}
+
+pb::particle_emitter& effect(pb::engine& e, const std::string& name, pb::particle_preset p, pb::game_object* parent = nullptr,
+                             float scale = 1.0f) {
+    pb::game_object& o = e.create_object(name, parent);
+    pb::particle_def d = pb::preset(p);
+    d.speed_min *= scale;
+    d.speed_max *= scale;
+    d.size_start *= scale;
+    d.size_end *= scale;
+    d.layer = 30;
+    return o.add_component<pb::particle_emitter>(d);
+}
+
+pb::prefab effect_template(pb::particle_preset p, float scale = 1.0f) {
+    return [p, scale](pb::game_object& root) {
+        pb::particle_def d = pb::preset(p);
+        d.speed_min *= scale;
+        d.speed_max *= scale;
+        d.size_start *= scale;
+        d.size_end *= scale;
+        d.layer = 30;
+        root.add_component<pb::particle_emitter>(d);
+    };
+}
+
+void box(pb::game_object& o, pb::vec2 size, pb::vec2 offset, pb::physics_material m) {
+    o.add_component<pb::collider>(pb::collider_def{.kind = pb::collider_def::shape::box, .size = size, .offset = offset,
+                                                   .material = m, .category = v::layer_ground, .mask = 0xFFFF});
+}
+
+// --- templates ----------------------------------------------------------------------------
+
+// Map piece v of map m: its picture as the first child, then four ground cells.
+pb::prefab map_piece(int m, int variant) {
+    return [m, variant](pb::game_object& root) {
+        pb::engine& e = root.eng();
+        root.set_tag("map");
+        pb::game_object& pic = e.create_object("piece", &root);
+        pic.set_local_position({0.0f, v::piece_sprite_y});
+        pic.add_component<pb::sprite>(pb::sprite_def{
+            .picture = "maps/" + std::to_string(m + 1) + "/piece/" + std::to_string(variant + 1),
+            .size = {v::piece_width, 4.8f}, .layer = -20});
+        for (int c = 0; c < v::cells_per_piece; ++c) {
+            pb::game_object& cell = e.create_object("cell" + std::to_string(c), &root);
+            cell.set_tag("bottom");
+            cell.set_local_position({(static_cast<float>(c) + 0.5f) * v::cell_width - v::piece_width * 0.5f, 0.0f});
+            box(cell, {v::cell_width, v::cell_depth}, {0.0f, v::cell_top - v::cell_depth * 0.5f},
+                {.friction = v::ground_friction, .bounciness = v::ground_bounciness});
+        }
+    };
+}
+
+pb::prefab background(int m) {
+    return [m](pb::game_object& root) {
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/" + std::to_string(m + 1) + "/bg", .size = {12.8f, 9.6f}, .layer = -100});
+    };
+}
+
+pb::prefab unit_bullet() {
+    return [](pb::game_object& root) {
+        root.set_tag("bullet");
+        root.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::bullet_mass, .gravity_scale = 0.0f,
+                                                              .linear_drag = v::bullet_drag, .freeze_rotation = true,
+                                                              .continuous = true});
+        root.add_component<pb::collider>(pb::collider_def{.radius = v::bullet_radius, .is_trigger = true,
+                                                          .material = {.friction = v::bullet_friction, .bounciness = v::bullet_bounciness},
+                                                          .category = v::layer_bullet, .mask = v::mask_bullet});
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "bullet/unit/1", .size = {v::bullet_sprite_size, v::bullet_sprite_size}, .layer = 12});
+        auto& b = root.add_component<bulletobj>();
+        b.pmats = {pb::physics_material{.friction = v::bullet_friction, .bounciness = v::bullet_bounciness},
+                   pb::physics_material{.friction = 0.3f, .bounciness = v::bomb_bounciness}};
+        b.effpre = effect_template(pb::particle_preset::hit_spark, 0.8f);
+    };
+}
+
+pb::prefab monster_bullet() {
+    return [](pb::game_object& root) {
+        root.set_tag("monbullet");
+        root.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::monbullet_mass, .gravity_scale = 0.0f,
+                                                              .freeze_rotation = true, .continuous = true});
+        root.add_component<pb::collider>(pb::collider_def{.radius = v::monbullet_radius, .is_trigger = true,
+                                                          .category = v::layer_monbullet, .mask = v::mask_monbullet});
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "bullet/monster/1", .size = {v::monbullet_sprite_size, v::monbullet_sprite_size}, .layer = 13});
+        root.add_component<monbulletobj>().effpre = effect_template(pb::particle_preset::explosion, 0.5f);
+    };
+}
+
+pb::prefab monster() {
+    return [](pb::game_object& root) {
+        pb::engine& e = root.eng();
+        root.set_tag("monster");
+        root.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::monster_mass, .gravity_scale = v::monster_gravity_scale,
+                                                              .linear_drag = v::monster_drag, .freeze_rotation = true});
+        root.add_component<pb::collider>(pb::collider_def{.radius = v::monster_radius,
+                                                          .material = {.friction = v::monster_friction, .bounciness = v::monster_bounciness},
+                                                          .category = v::layer_monster, .mask = v::mask_monster});
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "monsters/1/1", .size = {v::monster_sprite_size, v::monster_sprite_size}, .layer = 8});
+        e.create_object("attacksound", &root).add_component<pb::audio_source>();
+        e.create_object("damagesound", &root).add_component<pb::audio_source>();
+        root.add_component<monsterobj>().monbulletpre = monster_bullet();
+    };
+}
+
+pb::prefab monster_hpbar() {
+    return [](pb::game_object& root) {
+        pb::engine& e = root.eng();
+        root.add_component<pb::ui_rect>(at({0, 0}, {84, 14}, {0.5f, -0.4f}));
+        const pb::ui_rect_def stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
+        e.create_object("Background", &root).add_component<pb::ui_rect>(stretch);
+        root.child(0)->add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/hpbar_bg", .raycast_target = false});
+        pb::game_object& area = e.create_object("Fill Area", &root);
+        area.add_component<pb::ui_rect>(stretch);
+        pb::game_object& fill = e.create_object("Fill", &area);
+        fill.add_component<pb::ui_rect>(stretch);
+        fill.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/hpbar_fill_enemy", .raycast_target = false});
+        root.add_component<pb::ui_slider>(pb::ui_slider_def{.value = 1.0f, .interactable = false}).refresh_layout();
+    };
+}
+
+pb::prefab monster_turntext() {
+    return [](pb::game_object& root) {
+        root.add_component<pb::ui_rect>(at({0, 0}, {40, 40}, {1.55f, -0.1f}));
+        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 34.0f, .outline = 3.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
+        root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1.0f, 1.0f}, .to = {1.35f, 1.35f},
+                                                                .duration = v::turntxt_pulse_seconds,
+                                                                .curve = {.ease = pb::tween_ease::ease_in_out, .points = {}},
+                                                                .loop = pb::tween_loop::ping_pong, .enabled = false});
+    };
+}
+
+pb::prefab monster_turnpopup() {
+    return [](pb::game_object& root) {
+        root.add_component<pb::ui_rect>(at({0, 0}, {160, 40}, {0.5f, -1.2f}));
+        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 30.0f, .tint = pb::color::rgb(0xffd84a), .outline = 3.0f,
+                                                       .outline_color = pb::color::rgb(0x2a1f3d)});
+        root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {0, 0}, .to = {1, 1}, .duration = v::turntxt_pop_seconds,
+                                                                .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}, .enabled = false});
+    };
+}
+
+pb::prefab item() {
+    return [](pb::game_object& root) {
+        root.set_tag("item");
+        root.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::item_mass, .gravity_scale = v::item_gravity_scale,
+                                                              .linear_drag = 1.0f, .freeze_rotation = true});
+        root.add_component<pb::collider>(pb::collider_def{.radius = v::item_radius,
+                                                          .material = {.friction = 0.6f, .bounciness = v::item_bounciness},
+                                                          .category = v::layer_item, .mask = v::mask_item});
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "items/cash", .size = {v::item_sprite_size, v::item_sprite_size}, .layer = 9});
+        auto& it = root.add_component<itemobj>();
+        it.pics = {"items/hp", "items/cash", "items/ad"};
+        it.effpre = effect_template(pb::particle_preset::pickup);
+    };
+}
+
+pb::prefab damage_number() {
+    return [](pb::game_object& root) {
+        root.add_component<pb::ui_rect>(at({0, 0}, {160, 56}));
+        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 44.0f, .outline = 4.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
+        root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {0.3f, 0.3f}, .to = {1, 1}, .duration = v::damagenum_pop_seconds,
+                                                                .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}});
+    };
+}
+
+// --- the scene ------------------------------------------------------------------------------
+
+void build_world(pb::engine& e, gamemgr& gm) {
+    e.create_object("Main Camera").add_component<CameraRatio>();
+
+    pb::game_object& bgroot = e.create_object("backgrounds");
+    for (int m = 0; m < 4; ++m) {
+        gm.bgsparents[static_cast<size_t>(m)] = &e.create_object("bgparent" + std::to_string(m + 1), &bgroot);
+        gm.bgspre[static_cast<size_t>(m)] = background(m);
+    }
+    pb::game_object& low = e.create_object("lowmap");
+    gm.lowmap = &low.add_component<pb::sprite>(pb::sprite_def{.picture = "lowmap/1", .size = {12.8f, 9.6f}, .layer = -100});
+    low.set_active(false);
+
+    pb::game_object& tuto = e.create_object("tuto");
+    tuto.set_position({0.0f, 0.9f});
+    gm.tuto = &tuto.add_component<pb::sprite>(pb::sprite_def{.picture = "image/en/tuto", .size = {7.2f, 2.7f}, .layer = -40});
+    tuto.set_active(false);
+
+    pb::game_object& map = e.create_object("mapobj");
+    map.set_position(v::mapobj_position);
+    gm.mapobj = &map;
+    for (int m = 0; m < 4; ++m)
+        for (int p = 0; p < 10; ++p) gm.mappre[static_cast<size_t>(m)][static_cast<size_t>(p)] = map_piece(m, p);
+
+    const pb::physics_material wall{.friction = v::wall_friction, .bounciness = v::wall_bounciness};
+    const float half = v::arena_width * 0.5f, t = v::wall_thickness;
+    for (const auto& [name, pos, size] :
+         {std::tuple{"leftwall", pb::vec2{-half - t * 0.5f, 0.0f}, pb::vec2{t, 20.0f}},
+          std::tuple{"rightwall", pb::vec2{half + t * 0.5f, 0.0f}, pb::vec2{t, 20.0f}},
+          std::tuple{"ceiling", pb::vec2{0.0f, v::ceiling_y + t * 0.5f}, pb::vec2{v::arena_width + 2 * t, t}}}) {
+        pb::game_object& w = e.create_object(name);
+        w.set_tag("wall");
+        w.set_position(pos);
+        box(w, size, {}, wall);
+    }
+
+    pb::game_object& portalroot = e.create_object("portalparent");
+    pb::game_object& portal = e.create_object("portal", &portalroot);
+    pb::particle_def swirl = pb::preset(pb::particle_preset::portal_swirl);
+    swirl.layer = 6;
+    gm.monbeforecreateeff = &portal.add_component<pb::particle_emitter>(swirl);
+    pb::game_object& portalpic = e.create_object("portalpic", &portal);
+    portalpic.add_component<pb::sprite>(pb::sprite_def{.picture = "fx/portal", .size = {v::portal_sprite_size, v::portal_sprite_size}, .layer = 5});
+    portalpic.add_component<spinner>();
+    portal.set_active(false);
+}
+
+void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcanvas) {
+    pb::game_object& bulletroot = e.create_object("unitbullets");
+    pb::game_object& light = e.create_object("unitlight");
+    light.set_position(v::unit_start + pb::vec2{0.0f, v::light_offset_y});
+    light.add_component<pb::sprite>(pb::sprite_def{.picture = "fx/glow", .size = {2.4f, 2.4f}, .tint = {1.0f, 0.95f, 0.8f, 0.45f}, .layer = 4});
+    e.create_object("qualitymgr").add_component<qualitymgr>().lights = {&light};
+
+    std::array<pb::particle_emitter*, 10> effs{};
+    effs[0] = &effect(e, "uniteff_hit", pb::particle_preset::combo, nullptr, 0.6f);
+    effs[1] = &effect(e, "uniteff_land", pb::particle_preset::smoke_puff, nullptr, 0.8f);
+    effs[2] = &effect(e, "uniteff_heal", pb::particle_preset::heal);
+    effs[3] = &effect(e, "uniteff_revive", pb::particle_preset::revive);
+    effs[4] = &effect(e, "uniteff_guard", pb::particle_preset::guard_block);
+    for (int i = 5; i < 10; ++i) effs[static_cast<size_t>(i)] = &effect(e, "uniteff_wall" + std::to_string(i), pb::particle_preset::hit_spark, nullptr, 0.7f);
+
+    pb::game_object& u = e.create_object("unit");
+    u.set_tag("Player");
+    u.set_position(v::unit_start);
+    u.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::unit_mass, .gravity_scale = v::unit_gravity_scale,
+                                                       .linear_drag = v::unit_drag, .continuous = true});
+    u.add_component<pb::collider>(pb::collider_def{.radius = v::unit_radius,
+                                                   .material = {.friction = v::unit_friction, .bounciness = v::unit_bounciness},
+                                                   .category = v::layer_unit, .mask = v::mask_unit});
+    u.add_component<pb::sprite>(pb::sprite_def{.picture = "char/1/1", .size = {v::unit_sprite_size, v::unit_sprite_size}, .layer = 10});
+
+    // Children in the order the unit looks them up: 0 handle, 1 and 2 aim
+    // lines, 3 launch arrow, 4 touch anchor, 5 and 6 muzzles, 7 touch
+    // receiver, 8 turn arrow.
+    pb::game_object& handle = e.create_object("centerobj", &u);
+    handle.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/aim_handle", .size = {0.6f, 0.6f}, .layer = 21});
+    for (int i = 0; i < 2; ++i) {
+        pb::game_object& line = e.create_object(i == 0 ? "lineobj1" : "lineobj2", &u);
+        pb::game_object& pic = e.create_object("pic", &line);
+        const float x = v::unit_radius + v::aim_line_length * 0.5f;
+        pic.set_local_position({i == 0 ? x : -x, 0.0f});
+        pic.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/aim_line", .size = {v::aim_line_length, 0.48f},
+                                                     .tint = {1, 1, 1, 0.85f}, .flip_x = i == 1, .layer = 19});
+        line.set_active(false);
+    }
+    pb::game_object& arrow = e.create_object("center2obj", &u);
+    pb::game_object& arrowpic = e.create_object("pic", &arrow);
+    arrowpic.set_local_position({-0.75f, 0.0f});
+    arrowpic.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/launch_arrow", .size = {1.5f, 0.56f}, .flip_x = true, .layer = 20});
+    pb::game_object& anchor = e.create_object("center3obj", &u);
+    anchor.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/aim_guide", .size = {2.4f, 2.4f}, .tint = {1, 1, 1, 0.6f}, .layer = 18});
+    pb::game_object& m0 = e.create_object("bulletstart0", &u);
+    m0.set_local_position(v::muzzle_right);
+    pb::game_object& m1 = e.create_object("bulletstart1", &u);
+    m1.set_local_position(-v::muzzle_right);
+    pb::game_object& receiver = e.create_object("dragreceiver", &u);
+    receiver.add_component<pb::collider>(pb::collider_def{.radius = v::drag_receiver_radius, .is_trigger = true, .category = 0, .mask = 0});
+    receiver.add_component<unitchilddrag>();
+    pb::game_object& turn = e.create_object("turnarrow", &u);
+    turn.set_local_position({0.0f, 1.0f});
+    turn.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/turn_arrow", .size = {0.6f, 0.6f}, .layer = 22});
+    turn.add_component<bobber>();
+    handle.set_active(false);
+    arrow.set_active(false);
+    anchor.set_active(false);
+
+    auto& uc = u.add_component<unitcontrol>();
+    uc.bulletpre = unit_bullet();
+    uc.bulletparent = &bulletroot;
+    uc.bulletstarts = {&m0, &m1};
+    uc.lightobj = &light;
+    uc.effs = effs;
+    pb::ui_slider& hp = pb::create_slider(hpcanvas, "unithpbar", at({0, 0}, {110, 18}, {0.5f, -0.6f}),
+                                          {.background = "ui/hpbar_bg", .fill = "ui/hpbar_fill", .background_tint = pb::color::white(),
+                                           .fill_tint = pb::color::white()},
+                                          {.value = 1.0f, .interactable = false});
+    no_touch(hp.owner());
+    uc.myhpbar = &hp;
+    for (int i = 0; i < 2; ++i) {
+        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), at({560.0f + 160.0f * i, 150.0f}, {150, 150}), "");
+        uc.attackicons[static_cast<size_t>(i)] = &icon;
+    }
+}
+
+void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
+    pb::game_object& mm = e.create_object("monstermgr");
+    auto& mgr = mm.add_component<monstermgr>();
+    mgr.set_execution_order(-30);
+    mgr.moncanvas = &moncanvas;
+    mgr.monhppre = monster_hpbar();
+    mgr.monturntxtpre = monster_turntext();
+    mgr.monturntxt2pre = monster_turnpopup();
+    mgr.monpre = monster();
+    mgr.eff = &effect(e, "monspawneff", pb::particle_preset::sparkle);
+}
+
+void build_items(pb::engine& e) {
+    pb::game_object& im = e.create_object("itemmgr");
+    auto& mgr = im.add_component<itemmgr>();
+    mgr.set_execution_order(-30);
+    mgr.itempre = item();
+    mgr.eff = &effect(e, "itemdropeff", pb::particle_preset::sparkle, &im);
+}
+
+void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
+    gm.texts.assign(8, nullptr);
+    gm.images.clear();
+
+    pb::game_object& bar = image_child(canvas, "topbar", top_at({640, -52}, {1280, 104}), "ui/top_panel").owner();
+    pb::ui_button& pause = pb::create_button(canvas, "pausebtn", top_at({64, -52}, {84, 84}), {.picture = "ui/button_round_blue"});
+    image_child(pause.owner(), "icon", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {-18, -18}}, "ui/icon_pause");
+    gm.btns = {&pause};
+
+    gm.texts[3] = &text_child(bar, "turntext", at({250, 52}, {240, 50}), 34.0f);
+
+    pb::game_object& endless = ui_child(canvas, "endlesspanel", top_at({640, -52}, {400, 104}));
+    gm.texts[6] = &text_child(endless, "scorecaption", at({200, 78}, {300, 30}), 24.0f, pb::text_align::middle_center,
+                              pb::color::rgb(0xffe9a8));
+    gm.texts[0] = &text_child(endless, "score", at({200, 38}, {300, 50}), 44.0f);
+    gm.texts[0]->set_text("0");
+
+    pb::game_object& campain = ui_child(canvas, "campainpanel", top_at({640, -52}, {640, 104}));
+    pb::game_object& turnbar = image_child(campain, "turnbar", at({320, 60}, {600, 40}), "ui/turnbar").owner();
+    gm.texts[7] = &text_child(campain, "stagetext", at({320, 18}, {300, 30}), 24.0f, pb::text_align::middle_center,
+                              pb::color::rgb(0xffe9a8));
+    gm.toppanels = {&endless, &campain};
+
+    pb::ui_image& banner = image_child(canvas, "warning", at({640, 380}, {960, 144}), "ui/warning");
+    banner.owner().set_local_scale({1.0f, 0.0f});
+    banner.owner().add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1, 0}, .to = {1, 1}, .duration = v::warning_fold_seconds,
+                                                                      .curve = {.ease = pb::tween_ease::ease_out, .points = {}}, .enabled = false});
+    gm.images.push_back(&banner);
+    // The unit's marker, then one marker per wave (a stage has at most 10);
+    // the waves are made first so the unit's marker draws over them.
+    pb::ui_rect_def centred{.anchor_min = {0.5f, 0.5f}, .anchor_max = {0.5f, 0.5f}, .position = {-280, 0}, .size = {44, 44}};
+    std::vector<pb::ui_image*> markers;
+    for (int i = 1; i < 12; ++i) markers.push_back(&image_child(turnbar, "wavemarker" + std::to_string(i), centred, "ui/wave_marker"));
+    centred.size = {60, 60};
+    markers.insert(markers.begin(), &image_child(turnbar, "unitmarker", centred, "campainunit/1"));
+    for (pb::ui_image* img : markers) gm.images.push_back(img);
+
+    image_child(canvas, "cashicon", top_at({1120, -52}, {56, 56}), "ui/icon_cash");
+    gm.texts[4] = &text_child(canvas, "cashcaption", top_at({1200, -30}, {140, 26}), 20.0f, pb::text_align::middle_center,
+                              pb::color::rgb(0xffe9a8));
+    gm.texts[5] = &text_child(canvas, "cash", top_at({1200, -64}, {140, 44}), 34.0f);
+    (void)e;
+}
+
+}  // namespace
+
+void build(pb::engine& e) {
+    if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+
+    pb::game_object& gmobj = e.create_object("gamemgr");
+    auto& gm = gmobj.add_component<gamemgr>();
+
+    build_world(e, gm);
+
+    pb::game_object& moncanvas = e.create_object("moncanvas");
+    moncanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 1});
+    pb::game_object& uicanvas = e.create_object("gamecanvas");
+    uicanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 2});
+    pb::game_object& numcanvas = e.create_object("damagecanvas");
+    numcanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 3});
+
+    build_monsters(e, moncanvas);
+    build_items(e);
+    pb::game_object& dn = e.create_object("damagenummgr");
+    auto& dm = dn.add_component<damagenummgr>();
+    dm.set_execution_order(-30);
+    dm.damagecanvas = &numcanvas;
+    dm.damagepre = damage_number();
+
+    build_unit(e, uicanvas, moncanvas);
+    build_hud(e, gm, uicanvas);
+}
+
+}  // namespace gamescene
+
+#include "battle/battledump.h"
+
+namespace gamescene {
+void register_scene(pb::engine& e) {
+    RegisterBattleAutomation();
+    e.register_scene("game", [](pb::engine& en) { build(en); });
+}
+}  // namespace gamescene

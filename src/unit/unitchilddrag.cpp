@@ -1,0 +1,41 @@
+#include "unit/unitchilddrag.h"
+
+#include "platform/engine.h"
+#include "battle/gamemgr.h"
+#include "platform/ui.h"
+#include "state/globalsingleton.h"
+#include "unit/unitcontrol.h"
+
+namespace {
+// The collider's hooks fire whatever the turn: only the player's turn, unpaused, may aim.
+bool may_aim(const unitcontrol* u) {
+    return u && globalsingleton::Instance().tstate == globalsingleton::game_myturn &&
+           !(u->gmgrsc && u->gmgrsc->IsPaused());
+}
+}  // namespace
+
+void unitchilddrag::start() {
+    if (pb::game_object* u = pb::find_object("unit")) unitsc = u->get_component<unitcontrol>();
+}
+
+pb::vec2 unitchilddrag::TouchWorld() const {
+    return eng().main_camera().screen_to_world(eng().input().pointer_position());
+}
+
+void unitchilddrag::on_pointer_down() {
+    startPos = TouchWorld();
+    tracking = may_aim(unitsc);
+}
+
+void unitchilddrag::on_pointer_drag() {
+    if (!tracking || !may_aim(unitsc)) return;
+    pb::vec2 dir = TouchWorld() - startPos;
+    if (!pb::is_finite(dir)) dir = {};
+    if (dir.length() > 0.6f) dir = dir.normalized() * 0.6f;
+    unitsc->MouseDrag(startPos, dir);
+}
+
+void unitchilddrag::on_pointer_up() {
+    if (tracking && may_aim(unitsc)) unitsc->MouseUp(startPos);
+    tracking = false;
+}
