@@ -90,7 +90,10 @@ std::string app_usage() {
            "  --seed N               seed the random source (replays and tests)\n"
            "  --data-dir DIR         where progress is kept (default: $XDG_DATA_HOME/pellbrook)\n"
            "  --assets DIR           where the game's assets are (default: next to the executable)\n"
-           "  --log-level LEVEL      debug, info, warn, error or off\n";
+           "  --log-level LEVEL      debug, info, warn, error or off\n"
+           "  --mode MODE            battle mode for this run: endless or campaign\n"
+           "  --stage N              campaign stage for this run, 1..200\n"
+           "  --unit K               unit for this run, 1..9\n";
 }
 
 result<app_options> parse_app_options(const std::vector<std::string>& args) {
@@ -117,6 +120,20 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             uint64_t n = 0;
             if (!parse_u64(*v, n)) return error{"--seed needs a whole number >= 0, not \"" + *v + "\""};
             o.seed = n;
+        } else if (a == "--mode") {
+            auto v = value("endless or campaign");
+            if (!v) return error{v.message()};
+            if (*v != "endless" && *v != "campaign") return error{"--mode must be endless or campaign, not \"" + *v + "\""};
+            o.mode = *v;
+        } else if (a == "--stage" || a == "--unit") {
+            const bool stage = a == "--stage";
+            auto v = value(stage ? "a stage number" : "a unit number");
+            if (!v) return error{v.message()};
+            int n = 0;
+            const int top = stage ? 200 : 9;
+            if (!parse_int(*v, n) || n < 1 || n > top)
+                return error{a + " needs a whole number from 1 to " + std::to_string(top) + ", not \"" + *v + "\""};
+            (stage ? o.stage : o.unit) = n;
         } else if (a == "--scene" || a == "--script" || a == "--dump-state" || a == "--screenshot" ||
                    a == "--data-dir" || a == "--assets" || a == "--log-level") {
             auto v = value(a == "--scene" ? "a scene name" : a == "--log-level" ? "a level" : a == "--data-dir" || a == "--assets" ? "a folder" : "a file");
@@ -229,7 +246,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         fit_camera();
         eng.load_scene(start);
 
-        script_runner runner(std::move(commands));
+        script_runner runner(std::move(commands), o.script_file);
         runner_hooks hooks;
         hooks.eng = &eng;
         hooks.view = view.get();
@@ -245,6 +262,11 @@ int run_app(int argc, char** argv, const app_game& game) {
             if (!script_done) {
                 runner.before_frame(eng);
                 script_done = runner.finished();
+                if (const auto& f = runner.failure()) {
+                    std::fprintf(stderr, "pellbrook: %s\n", f->message.c_str());
+                    exit_code = f->exit_code;
+                    break;
+                }
                 if (eng.quit_requested()) break;
             } else if (scripted && o.headless && !o.frames) {
                 break;  // the script's last frame has run
@@ -280,7 +302,7 @@ int run_app(int argc, char** argv, const app_game& game) {
                 }
             }
         }
-        if (hooks.failed) exit_code = 1;
+        if (hooks.failed && exit_code == 0) exit_code = 1;
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {
                 PB_LOG_ERROR("%s", s.message().c_str());
