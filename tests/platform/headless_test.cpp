@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/state_dump.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ TEST(Headless, SandboxRunWritesValidDump) {
     const run_result r = run("--headless --scene sandbox --frames 600 --dump-state " + out.string());
     ASSERT_EQ(r.code, 0) << r.err;
     const auto dump = nlohmann::json::parse(read(out));
-    EXPECT_EQ(dump["format"], 1);
+    EXPECT_EQ(dump["format"], pb::k_dump_format_version);
     EXPECT_EQ(dump["frame"], 600);
     EXPECT_EQ(dump["scene"], "sandbox");
     EXPECT_NEAR(dump["time"].get<double>(), 10.0, 1e-3);
@@ -82,7 +84,7 @@ TEST(Headless, ScriptDrivesADragAndIsDeterministic) {
           "dump " + (dir / "after.json").string() + "\n"
           "wait 30\n");
     for (const char* name : {"a.json", "b.json"}) {
-        const run_result r = run("--headless --seed 7 --script " + (dir / "drag.txt").string() + " --dump-state " +
+        const run_result r = run("--headless --scene sandbox --seed 7 --script " + (dir / "drag.txt").string() + " --dump-state " +
                                  (dir / name).string());
         ASSERT_EQ(r.code, 0) << r.err;
     }
