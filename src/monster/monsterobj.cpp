@@ -42,6 +42,9 @@ void monsterobj::awake() {
     if (monbullet) monbullet->set_active(false);
     if (pb::game_object* c0 = owner().child(0)) attack = c0->get_component<pb::audio_source>();
     if (pb::game_object* c1 = owner().child(1)) damage = c1->get_component<pb::audio_source>();
+    // Found here too, so a monster hit before its first frame still reports to the battle.
+    if (pb::game_object* u = pb::find_object("unit")) unitsc = u->get_component<unitcontrol>();
+    if (pb::game_object* g = pb::find_object("gamemgr")) gmgrsc = g->get_component<gamemgr>();
 }
 
 void monsterobj::start() {

@@ -261,7 +261,8 @@ void unitcontrol::update() {
         if (auto* r = myhpbar->owner().get_component<pb::ui_rect>())
             if (pb::canvas* c = r->owner_canvas()) r->set_anchored_position(c->screen_to_canvas(screen));
     }
-    if (isslowtime) {
+    // While paused nothing may move time on: only the pause screen's resume restores it.
+    if (isslowtime && !InputBlocked()) {
         if (globalsingleton::Instance().ishighquality)
             if (auto* fx = pb::camera_effects::find(eng())) {
                 const pb::vec2 p = owner().position();
