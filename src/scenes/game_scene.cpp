@@ -379,7 +379,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     no_touch(hp.owner());
     uc.myhpbar = &hp;
     for (int i = 0; i < 2; ++i) {
-        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), at({560.0f + 160.0f * i, 150.0f}, {150, 150}), "");
+        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), at({570.0f + 140.0f * i, 560.0f}, {120, 120}), "");
         uc.attackicons[static_cast<size_t>(i)] = &icon;
     }
 }
