@@ -1,5 +1,8 @@
 #include "app/game_registry.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/app.h"
 #include "platform/data_dir.h"
 #include "platform/key_value_store.h"
@@ -13,13 +16,25 @@ namespace pb {
 
 status load_game() {
     // Progress first: the language choice lives in it. A store that cannot be
-    // opened is reported and the game plays on in memory, as on a first start.
+    // opened is reported (by the store, in one line) and the game plays on in
+    // memory, as on a first start.
     const std::string& dir_option = current_app_options().data_dir;
     auto dir = dir_option.empty() ? default_data_dir() : prepare_data_dir(dir_option);
     if (!dir) {
         PB_LOG_WARN("progress will not be kept: %s", dir.message().c_str());
-    } else if (status s = OpenSaveStore(*dir / std::string(progress_store_file)); !s) {
-        PB_LOG_WARN("progress will not be kept: %s", s.message().c_str());
+    } else {
+        // One copy of the game per data folder: two would overwrite each other's saves.
+        auto lock = lock_data_dir(*dir);
+        if (lock && *lock == lock_outcome::taken) {
+            // Exit code 1, a runtime failure; the front door reads 2 from a failed
+            // load, which means bad data.
+            std::fprintf(stderr, "pellbrook: the game is already running with data folder %s\n",
+                         dir->string().c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
+        OpenSaveStore(*dir / std::string(progress_store_file));
     }
     dataloader loader;
     return loader.LoadAll();

@@ -1,7 +1,17 @@
 #include "platform/data_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace pb {
 
@@ -32,6 +42,48 @@ result<std::filesystem::path> default_data_dir() {
     if (const char* home = env("HOME"))
         return prepare_data_dir(std::filesystem::path(home) / ".local" / "share" / "pellbrook");
     return error{"no data folder: neither XDG_DATA_HOME nor HOME is set"};
+#endif
+}
+
+bool folder_is_writable(const std::filesystem::path& dir) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(dir.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    return access(dir.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+result<lock_outcome> lock_data_dir(const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / data_dir_lock_file;
+#ifdef _WIN32
+    // A handle opened without sharing is the lock; it is never closed, so it
+    // lasts as long as the process.
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return lock_outcome::held;
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) return lock_outcome::taken;
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT) return lock_outcome::read_only;
+    return error{"cannot open " + file.string() + ": error " + std::to_string(code)};
+#else
+    // The descriptor is never closed: the lock lasts as long as the process and
+    // the kernel drops it when the process ends, whatever way it ends.
+    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A read-only folder or lock file: a lock held on a read-only descriptor
+        // still keeps out a second copy, where the file exists.
+        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return lock_outcome::read_only;
+    }
+    if (fd < 0) return error{"cannot open " + file.string() + ": " + std::strerror(errno)};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK) return lock_outcome::taken;
+        return error{"cannot lock " + file.string() + ": " + std::strerror(code)};
+    }
+    return lock_outcome::held;
 #endif
 }
 

@@ -16,4 +16,22 @@ result<std::filesystem::path> default_data_dir();
 // is not a folder. For --data-dir.
 result<std::filesystem::path> prepare_data_dir(const std::filesystem::path& dir);
 
+// File name of the lock that keeps one copy of the game per data folder.
+inline constexpr const char* data_dir_lock_file = "pellbrook.lock";
+
+enum class lock_outcome {
+    held,       // this process holds the folder until it exits
+    taken,      // another running process holds it
+    read_only,  // the folder cannot be written, so no copy can change it: not locked
+};
+
+// Takes the data folder for this process, so two copies of the game never
+// share one store. The lock is an OS file lock on dir/pellbrook.lock: it ends
+// with the process however that ends (even a kill), and the file itself stays.
+// Fails only when the lock file cannot be opened for another reason.
+result<lock_outcome> lock_data_dir(const std::filesystem::path& dir);
+
+// True when a file can be created in dir (permissions, a read-only mount).
+bool folder_is_writable(const std::filesystem::path& dir);
+
 }  // namespace pb

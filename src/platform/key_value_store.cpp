@@ -4,7 +4,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <system_error>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 
@@ -20,6 +28,9 @@ namespace {
 constexpr int application_id = 0x50656c6c;
 constexpr int schema_version = 1;
 constexpr int busy_timeout_ms = 2000;
+// Opening again while another process sets a new store up: 100 x 20 ms.
+constexpr int busy_retries = 100;
+constexpr int busy_retry_ms = 20;
 
 const char* const create_schema_sql =
     "PRAGMA application_id = 1348824172;"  // application_id in decimal
@@ -94,6 +105,31 @@ result<std::filesystem::path> move_aside(const std::filesystem::path& path) {
     return aside;
 }
 
+// True when this process may write path (a file or a folder).
+bool writable(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    return access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+// A file path inside an SQLite URI: the characters that URIs give a meaning escaped.
+std::string uri_path(const std::filesystem::path& path) {
+    std::string out;
+    for (char c : std::filesystem::absolute(path).generic_string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -109,6 +145,20 @@ status key_value_store::open(const key_value_store_def& def) {
 
     std::string reason;
     open_outcome outcome = open_file(def.expected, reason);
+    for (int attempt = 0; outcome == open_outcome::busy && attempt < busy_retries; ++attempt) {
+        close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(busy_retry_ms));
+        outcome = open_file(def.expected, reason);
+    }
+    if (outcome == open_outcome::read_only) {
+        close();
+        outcome = open_read_only(def.expected, reason);
+        if (outcome == open_outcome::ok) {
+            PB_LOG_WARN("saved progress %s is read-only (%s): it is loaded, but progress will not be saved",
+                        path_.string().c_str(), reason.c_str());
+            return status::success();
+        }
+    }
     if (outcome == open_outcome::damaged) {
         close();
         auto aside = move_aside(path_);
@@ -141,6 +191,7 @@ void key_value_store::close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     persistent_ = false;
+    read_only_ = false;
     in_transaction_ = false;
 }
 
@@ -218,12 +269,128 @@ key_value_store& progress_store() {
 // ---------------------------------------------------------------------------
 
 key_value_store::open_outcome key_value_store::open_file(std::span<const key_rule> expected, std::string& reason) {
+    // A store that exists but cannot be written, or sits in a folder where its
+    // journal cannot be made, is read as it is instead of failing on the first save.
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path_, ec);
+    if (exists && std::filesystem::is_regular_file(path_, ec)) {
+        if (!writable(path_)) {
+            reason = "the file cannot be written";
+            return open_outcome::read_only;
+        }
+        if (!writable(path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path())) {
+            reason = "its folder cannot be written";
+            return open_outcome::read_only;
+        }
+    }
+    if (!exists) {
+        if (open_outcome made = create_new_file(reason); made != open_outcome::ok) return made;
+    }
     const std::string file = path_.string();
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         return open_outcome::failed;
     }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite falls back to reading a file it may not write.
+        reason = "the file cannot be written";
+        return open_outcome::read_only;
+    }
+    return validate(expected, true, reason);
+}
+
+key_value_store::open_outcome key_value_store::create_new_file(std::string& reason) {
+    // The store is made complete under a name of its own and then linked into
+    // place, which fails if a file got there first: a process that opens the
+    // path always finds a whole store in write-ahead mode, never one that
+    // another process is halfway through creating.
+    std::random_device seed;
+    const auto temp = with_suffix(path_, ".new-" + std::to_string(seed()) + std::to_string(seed()));
+    auto remove_temp = [&] {
+        std::error_code ignored;
+        for (std::string_view suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(with_suffix(temp, suffix), ignored);
+    };
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, create_schema_sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // Closing the only connection folds the log into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        reason = "cannot close the new store";
+    }
+    if (rc != SQLITE_OK) {
+        remove_temp();
+        return open_outcome::failed;
+    }
+    std::error_code ec;
+    std::filesystem::create_hard_link(temp, path_, ec);
+    remove_temp();
+    if (ec && ec != std::errc::file_exists) {
+        reason = "cannot create " + path_.string() + ": " + ec.message();
+        return open_outcome::failed;
+    }
+    return open_outcome::ok;
+}
+
+key_value_store::open_outcome key_value_store::open_read_only(std::span<const key_rule> expected,
+                                                              std::string& reason) {
+    // Read as unchanging, which it is while this copy holds the data folder and
+    // cannot write: SQLite then creates nothing beside it. Only a write-ahead log
+    // left by a killed run holds saves beyond the file; reading it needs the
+    // lock index beside it, so that case is opened read-only first.
+    const std::string why = reason;
+    open_outcome outcome = open_outcome::failed;
+    std::error_code ec;
+    const bool has_log = std::filesystem::exists(with_suffix(path_, "-wal"), ec);
+    for (const char* mode : {"mode=ro", "immutable=1"}) {
+        if (!has_log && std::string_view(mode) == "mode=ro") continue;
+        close();
+        const std::string uri = "file:" + uri_path(path_) + "?" + mode;
+        int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            continue;
+        }
+        outcome = validate(expected, false, reason);
+        if (outcome != open_outcome::failed) break;
+    }
+    if (outcome != open_outcome::ok) return outcome;
+
+    // Play on a copy in memory: the game's saves work for the session, and the
+    // file stays exactly as it is.
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(memory);
+        reason = "cannot open an in-memory copy";
+        return open_outcome::failed;
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(memory, "main", db_, "main");
+    const int rc = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(copy);
+    finalize_statements();
+    sqlite3_close_v2(db_);
+    db_ = memory;
+    if (rc != SQLITE_DONE) {
+        reason = std::string("cannot copy it into memory: ") + sqlite3_errstr(rc);
+        return open_outcome::failed;
+    }
+    if (status s = prepare_statements(); !s) {
+        reason = s.message();
+        return open_outcome::failed;
+    }
+    read_only_ = true;
+    persistent_ = false;
+    reason = why;
+    return open_outcome::ok;
+}
+
+key_value_store::open_outcome key_value_store::validate(std::span<const key_rule> expected, bool writable_file,
+                                                        std::string& reason) {
+    int rc = SQLITE_OK;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busy_timeout_ms);
 
@@ -273,16 +440,30 @@ key_value_store::open_outcome key_value_store::open_file(std::span<const key_rul
     if (rc = single_int("SELECT count(*) FROM sqlite_master", tables); rc != SQLITE_OK) return failure(rc);
 
     if (app_id == 0 && tables == 0) {
-        // A new (or empty) file: give it the store's layout.
+        if (!writable_file) {
+            // An empty file we may not write holds no progress and can take none.
+            reason = "an empty file that cannot be written";
+            return open_outcome::failed;
+        }
+        // A new (or empty) file: give it the store's layout. Another process may
+        // be creating the same file at this moment, so the test is repeated
+        // under the write lock and only the first to get it creates the table.
         status s = exec("BEGIN IMMEDIATE");
-        if (s) s = exec(create_schema_sql);
+        if (s) {
+            if (rc = single_int("PRAGMA application_id", app_id); rc == SQLITE_OK)
+                rc = single_int("SELECT count(*) FROM sqlite_master", tables);
+            if (rc != SQLITE_OK) s = error{sqlite3_errmsg(db_)};
+        }
+        if (s && app_id == 0 && tables == 0) s = exec(create_schema_sql);
         if (s) s = exec("COMMIT");
         if (!s) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             reason = s.message();
             return open_outcome::failed;
         }
-    } else if (app_id != application_id) {
+        if (app_id == 0 && tables == 0) app_id = application_id;
+    }
+    if (app_id != application_id) {
         reason = "not a progress store";
         return open_outcome::damaged;
     }
@@ -320,10 +501,35 @@ key_value_store::open_outcome key_value_store::open_file(std::span<const key_rul
             return open_outcome::damaged;
         }
     }
+    if (!writable_file) return open_outcome::ok;
 
     // The write-ahead log keeps the last committed save intact through a crash;
     // FULL syncs it at every commit so a power cut loses at most the save in flight.
-    if (status s = exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"); !s) {
+    // The mode is stored in the file, so only the first open switches it; a
+    // process that opens the store while another switches it may fail to, and
+    // then opens again (switching takes a lock SQLite does not wait for).
+    // Both pragmas answer with the mode in force afterwards.
+    auto journal_mode = [&](const char* sql, std::string& mode) {
+        sqlite3_stmt* stmt = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+        if (code == SQLITE_OK) code = sqlite3_step(stmt);
+        if (code == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(stmt, 0);
+            mode = text ? reinterpret_cast<const char*>(text) : "";
+            code = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        return code;
+    };
+    std::string mode;
+    rc = journal_mode("PRAGMA journal_mode", mode);
+    if (rc == SQLITE_OK && mode != "wal") rc = journal_mode("PRAGMA journal_mode = WAL", mode);
+    const bool in_wal = mode == "wal";
+    if (rc != SQLITE_OK || !in_wal) {
+        reason = rc == SQLITE_OK ? "cannot switch to write-ahead logging" : sqlite3_errmsg(db_);
+        return open_outcome::busy;
+    }
+    if (status s = exec("PRAGMA synchronous = FULL"); !s) {
         reason = s.message();
         return open_outcome::failed;
     }

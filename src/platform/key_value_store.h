@@ -7,6 +7,12 @@
 // not one of ours, or holds an expected key with the wrong type is moved aside
 // (kept as "<file>.damaged-<UTC time>") with one warning line, and the store
 // starts empty, as on a first start. The file is never overwritten in place.
+//
+// A store that cannot be written (a read-only file, or a read-only folder where
+// SQLite cannot keep its journal) is read into memory: the game plays with it,
+// its saves last for the session only, the file stays as it is, and one warning
+// line says that progress will not be saved. Two processes creating the same new
+// file at once get one store, never "table already exists".
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -53,8 +59,11 @@ public:
     void close();
 
     bool is_open() const { return db_ != nullptr; }
-    // True while backed by a file (false after a failed open's in-memory fallback).
+    // True while backed by a file (false after a failed open's in-memory fallback
+    // and for a read-only store).
     bool is_persistent() const { return persistent_; }
+    // True when the last open loaded a store that cannot be written into memory.
+    bool is_read_only() const { return read_only_; }
     const std::filesystem::path& path() const { return path_; }
     // Where the last open moved a damaged file; empty when nothing was moved.
     const std::filesystem::path& moved_aside() const { return moved_aside_; }
@@ -79,9 +88,15 @@ public:
     bool in_transaction() const { return in_transaction_; }
 
 private:
-    enum class open_outcome { ok, damaged, failed };
+    // busy: another process is setting the same new file up; try again.
+    enum class open_outcome { ok, damaged, failed, read_only, busy };
 
     open_outcome open_file(std::span<const key_rule> expected, std::string& reason);
+    // Puts a new, empty store at path_ unless a file is already there.
+    open_outcome create_new_file(std::string& reason);
+    open_outcome open_read_only(std::span<const key_rule> expected, std::string& reason);
+    // Checks the open file; creates the layout in an empty one when writable_file.
+    open_outcome validate(std::span<const key_rule> expected, bool writable_file, std::string& reason);
     status open_memory();
     status prepare_statements();
     void finalize_statements();
@@ -96,6 +111,7 @@ private:
     std::filesystem::path path_;
     std::filesystem::path moved_aside_;
     bool persistent_ = false;
+    bool read_only_ = false;
     bool in_transaction_ = false;
 };
 
