@@ -66,13 +66,48 @@ struct runner_hooks : script_runner::hooks {
     }
     void screenshot(const std::string& file) override {
         if (!view) {
-            PB_LOG_WARN("screenshot \"%s\": not available (no renderer)", file.c_str());
+            PB_LOG_ERROR("cannot write screenshot \"%s\": no renderer", file.c_str());
+            failed = true;
             return;
         }
         view->draw(*eng);
         if (status s = view->save_png(file); !s) { PB_LOG_ERROR("%s", s.message().c_str()); failed = true; }
     }
 };
+
+// Script limits: far beyond any real script, so a wrong path (a device, a
+// folder, a huge file) is refused at once instead of read until memory runs out.
+constexpr std::uintmax_t max_script_bytes = 16 * 1024 * 1024;
+constexpr std::size_t max_script_line = 4096;
+
+// The text of a script file: a regular file of at most max_script_bytes whose
+// lines hold at most max_script_line bytes.
+result<std::string> read_script_file(const std::string& file) {
+    std::error_code ec;
+    const auto kind = std::filesystem::status(file, ec).type();
+    if (kind == std::filesystem::file_type::not_found) return error{"cannot read script \"" + file + "\": no such file"};
+    if (kind != std::filesystem::file_type::regular)
+        return error{"cannot read script \"" + file + "\": not a regular file"};
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > max_script_bytes)
+        return error{"script \"" + file + "\" is larger than " + std::to_string(max_script_bytes) + " bytes"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return error{"cannot read script \"" + file + "\""};
+    std::string text;
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) return error{"cannot read script \"" + file + "\""};
+    size_t line = 1, start = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '\n') continue;
+        if (at - start > max_script_line)
+            return error{file + ":" + std::to_string(line) + ": line longer than " + std::to_string(max_script_line) +
+                         " bytes"};
+        ++line;
+        start = at + 1;
+    }
+    return text;
+}
 }  // namespace
 
 const app_options& current_app_options() { return g_options; }
@@ -169,11 +204,9 @@ int run_app(int argc, char** argv, const app_game& game) {
 
     std::vector<script_command> commands;
     if (!o.script_file.empty()) {
-        std::ifstream in(o.script_file, std::ios::binary);
-        if (!in) { std::fprintf(stderr, "pellbrook: cannot read script \"%s\"\n", o.script_file.c_str()); return 2; }
-        std::ostringstream text;
-        text << in.rdbuf();
-        auto script = parse_script(text.str(), o.script_file);
+        auto text = read_script_file(o.script_file);
+        if (!text) { std::fprintf(stderr, "pellbrook: %s\n", text.message().c_str()); return 2; }
+        auto script = parse_script(*text, o.script_file);
         if (!script) { std::fprintf(stderr, "pellbrook: %s\n", script.message().c_str()); return 2; }
         commands = std::move(*script);
     }
@@ -316,6 +349,9 @@ int run_app(int argc, char** argv, const app_game& game) {
                     PB_LOG_ERROR("%s", s.message().c_str());
                     exit_code = 1;
                 }
+            } else {
+                PB_LOG_ERROR("cannot write screenshot \"%s\": no renderer", o.screenshot_file.c_str());
+                exit_code = 1;
             }
         }
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -648,6 +649,47 @@ void renderer::present() {
     if (window_) SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+// An SDL stream that appends to a string, so a PNG is encoded whole in memory
+// before any of it reaches the disk.
+SDL_RWops* string_writer(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->hidden.unknown.data2 = nullptr;  // the write position, as an offset
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const auto* text = static_cast<std::string*>(self->hidden.unknown.data1);
+        const auto at = static_cast<Sint64>(reinterpret_cast<uintptr_t>(self->hidden.unknown.data2));
+        const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? at : static_cast<Sint64>(text->size());
+        const Sint64 to = base + offset;
+        if (to < 0) return SDL_SetError("seek before the start");
+        self->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(to));
+        return to;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* text = static_cast<std::string*>(self->hidden.unknown.data1);
+        const auto at = static_cast<size_t>(reinterpret_cast<uintptr_t>(self->hidden.unknown.data2));
+        const size_t bytes = size * count;
+        if (text->size() < at + bytes) text->resize(at + bytes);
+        std::memcpy(text->data() + at, data, bytes);
+        self->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(at + bytes));
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 status renderer::save_png(const std::string& file) {
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return error{std::string("screenshot failed: ") + SDL_GetError()};
@@ -655,10 +697,14 @@ status renderer::save_png(const std::string& file) {
         SDL_FreeSurface(shot);
         return error{std::string("screenshot failed: ") + SDL_GetError()};
     }
-    const int rc = IMG_SavePNG(shot, file.c_str());
+    // Encoded in memory, then written whole under a temporary name and renamed:
+    // a full disk leaves no truncated picture behind.
+    std::string png;
+    SDL_RWops* out = string_writer(png);
+    const int rc = out ? IMG_SavePNG_RW(shot, out, 1) : -1;
     SDL_FreeSurface(shot);
-    if (rc != 0) return error{"cannot write screenshot \"" + file + "\": " + IMG_GetError()};
-    return {};
+    if (rc != 0 || png.empty()) return error{"cannot encode screenshot \"" + file + "\": " + IMG_GetError()};
+    return write_file_atomically(file, png, "screenshot");
 }
 
 }  // namespace pb

@@ -1,9 +1,9 @@
 #include "platform/state_dump.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/engine.h"
 
 namespace pb {
@@ -61,12 +61,9 @@ nlohmann::ordered_json make_state_dump(const engine& e) {
 }
 
 status write_state_dump(const engine& e, const std::string& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return error{"cannot write state dump \"" + file + "\""};
-    out << make_state_dump(e).dump(2) << "\n";
-    out.flush();
-    if (!out) return error{"cannot write state dump \"" + file + "\""};
-    return {};
+    // Text that is not UTF-8 (an object named from outside) is replaced, not thrown on.
+    const std::string text = make_state_dump(e).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return write_file_atomically(file, text + "\n", "state dump");
 }
 
 }  // namespace pb
