@@ -7,7 +7,9 @@
 #include "platform/data_dir.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "battle/battlestart.h"
 #include "scenes/gallery.h"
+#include "scenes/game_scene.h"
 #include "scenes/sandbox.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
@@ -37,14 +39,22 @@ status load_game() {
         OpenSaveStore(*dir / std::string(progress_store_file));
     }
     dataloader loader;
-    return loader.LoadAll();
+    status loaded = loader.LoadAll();
+    if (!loaded) return loaded;
+    // A battle started directly (the default start, or --scene game) plays
+    // from the stored progress, with the run's own choices on top.
+    const app_options& o = current_app_options();
+    if (o.scene.empty() || o.scene == "game") return ApplyBattleStart(o.mode, o.stage, o.unit);
+    if (!o.mode.empty() || o.stage > 0 || o.unit > 0) return error{"--mode, --stage and --unit need --scene game"};
+    return {};
 }
 
 void register_game_scenes(engine& e) {
     sandbox::register_scene(e);
     gallery::register_scene(e);
+    gamescene::register_scene(e);
 }
 
-const char* first_scene_name() { return "sandbox"; }
+const char* first_scene_name() { return "game"; }
 
 }  // namespace pb
