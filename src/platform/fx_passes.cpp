@@ -352,6 +352,14 @@ void effect_passes::draw_weather(const engine& e) {
 // Composite: radial blur and colour grading of the world layer
 // ---------------------------------------------------------------------------
 
+bool effect_passes::wants_world_layer(const engine& e) {
+    const camera_effects* fx = camera_effects::find(e);
+    if (!fx) return false;
+    const bool blur = fx->blur.enabled() && fx->blur.intensity > 0.0f && std::isfinite(fx->blur.intensity);
+    // An unknown grading preset still goes through composite_world, which reports it once.
+    return blur || fx->grading.enabled();
+}
+
 bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* world) {
     const camera_effects* fx = camera_effects::find(e);
     if (!fx) return false;

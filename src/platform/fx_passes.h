@@ -34,6 +34,7 @@ public:
     vec2 camera_offset(const engine& e) override;
     void draw_world(renderer& r, const engine& e) override;
     bool composite_world(renderer& r, const engine& e, SDL_Texture* world) override;
+    bool wants_world_layer(const engine& e) override;
     void draw_overlay(renderer& r, const engine& e) override;
 
     // Particles drawn in the last frame (statistics, tests).

@@ -293,14 +293,16 @@ void renderer::draw(engine& e) {
     vec2 offset{};
     for (render_pass* p : passes_) offset += p->camera_offset(e);
 
-    // World layer into its own texture, so effects can post-process it.
-    if (!world_layer_ || world_w_ != w_ || world_h_ != h_) {
+    // World layer into its own texture when an effect post-processes it.
+    bool wanted = false;
+    for (render_pass* p : passes_) wanted = wanted || p->wants_world_layer(e);
+    if (wanted && (!world_layer_ || world_w_ != w_ || world_h_ != h_)) {
         if (world_layer_) SDL_DestroyTexture(world_layer_);
         world_layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w_, h_);
         world_w_ = w_;
         world_h_ = h_;
     }
-    const bool layered = world_layer_ && SDL_SetRenderTarget(renderer_, world_layer_) == 0;
+    const bool layered = wanted && world_layer_ && SDL_SetRenderTarget(renderer_, world_layer_) == 0;
     SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b), 255);
     SDL_RenderClear(renderer_);
     draw_sprites(e, offset);

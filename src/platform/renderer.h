@@ -75,6 +75,9 @@ public:
     virtual void draw_world(renderer&, const engine&) {}
     // Replaces the plain copy of the world layer to the screen when it returns true (radial blur, grading).
     virtual bool composite_world(renderer&, const engine&, SDL_Texture* /*world*/) { return false; }
+    // Whether composite_world has work this frame; without any, the world is
+    // drawn straight to the screen and the layer's extra full-screen copy is saved.
+    virtual bool wants_world_layer(const engine&) { return false; }
     // After the UI (flashes).
     virtual void draw_overlay(renderer&, const engine&) {}
 };
