@@ -33,7 +33,8 @@ const char* monsterobj::StateName(MONSTERSTATE s) {
 // ---------------------------------------------------------------------------
 
 void monsterobj::awake() {
-    sp = owner().get_component<pb::sprite>();
+    // The picture may sit on a child, placed so the art stands on the ground.
+    sp = owner().get_component_in_children<pb::sprite>();
     rigid2d = owner().body();
     collider2d = owner().get_component<pb::collider>();
     if (collider2d) baseradius = collider2d->def().radius;

@@ -559,7 +559,15 @@ void renderer::draw_text(ui_text& txt) {
     if (!r || !cv) return;
     const rect d = r->screen_rect();
     const vec2 s = r->ui_scale();
-    const float k = cv->scale_factor() * std::fabs(s.y);
+    // A text scaled to nothing (a pop-up folded away) draws nothing.
+    if (std::fabs(s.x) < 1e-3f || std::fabs(s.y) < 1e-3f) return;
+    // Rasterised at its full size while a tween scales it up to 1.5x (a pop,
+    // a pulse) and drawn scaled, so an animated text is not rendered anew
+    // every frame; larger scales rasterise in half steps to stay sharp.
+    const float scale = std::fabs(s.y);
+    const float raster = scale <= 1.5f ? 1.0f : std::ceil(scale * 2.0f) * 0.5f;
+    const float fit = scale / raster;
+    const float k = cv->scale_factor() * raster;
     const int px = std::max(1, int(std::lround(txt.size * k)));
     const int wrap_px = txt.wrap ? std::max(1, int(d.w)) : 0;
     const int outline_px = txt.outline > 0.0f ? std::max(1, int(std::lround(txt.outline * k))) : 0;
@@ -598,21 +606,22 @@ void renderer::draw_text(ui_text& txt) {
     }
     // Place the block in the rectangle by the alignment.
     const int col = static_cast<int>(txt.align) % 3, row = static_cast<int>(txt.align) / 3;
-    const float x = col == 0 ? d.x : col == 1 ? d.x + (d.w - float(c.w)) * 0.5f : d.x + d.w - float(c.w);
-    const float y = row == 0 ? d.y : row == 1 ? d.y + (d.h - float(c.h)) * 0.5f : d.y + d.h - float(c.h);
+    const float cw = float(c.w) * fit, ch = float(c.h) * fit;
+    const float x = col == 0 ? d.x : col == 1 ? d.x + (d.w - cw) * 0.5f : d.x + d.w - cw;
+    const float y = row == 0 ? d.y : row == 1 ? d.y + (d.h - ch) * 0.5f : d.y + d.h - ch;
     const auto blit = [&](void* tex, float ox, float oy, int w, int h, color tint) {
         auto* t = static_cast<SDL_Texture*>(tex);
         SDL_SetTextureColorMod(t, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
         SDL_SetTextureAlphaMod(t, to_byte(tint.a * txt.tint.a));
-        const SDL_FRect dst{x + ox, y + oy, float(w), float(h)};
+        const SDL_FRect dst{x + ox, y + oy, float(w) * fit, float(h) * fit};
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     };
     if (txt.shadow.x != 0.0f || txt.shadow.y != 0.0f)
-        blit(c.fill, txt.shadow.x * k, -txt.shadow.y * k, c.w, c.h, {txt.shadow_color.r, txt.shadow_color.g, txt.shadow_color.b, txt.shadow_color.a});
+        blit(c.fill, txt.shadow.x * k * fit, -txt.shadow.y * k * fit, c.w, c.h, {txt.shadow_color.r, txt.shadow_color.g, txt.shadow_color.b, txt.shadow_color.a});
     if (c.outline) {
         int ow = 0, oh = 0;
         SDL_QueryTexture(static_cast<SDL_Texture*>(c.outline), nullptr, nullptr, &ow, &oh);
-        blit(c.outline, -float(c.outline_px), -float(c.outline_px), ow, oh, txt.outline_color);
+        blit(c.outline, -float(c.outline_px) * fit, -float(c.outline_px) * fit, ow, oh, txt.outline_color);
     }
     blit(c.fill, 0, 0, c.w, c.h, {txt.tint.r, txt.tint.g, txt.tint.b, 1.0f});
     ++texts_drawn;

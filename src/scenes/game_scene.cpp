@@ -190,9 +190,12 @@ pb::prefab monster() {
         root.add_component<pb::collider>(pb::collider_def{.radius = v::monster_radius,
                                                           .material = {.friction = v::monster_friction, .bounciness = v::monster_bounciness},
                                                           .category = v::layer_monster, .mask = v::mask_monster});
-        root.add_component<pb::sprite>(pb::sprite_def{.picture = "monsters/1/1", .size = {v::monster_sprite_size, v::monster_sprite_size}, .layer = 8});
         e.create_object("attacksound", &root).add_component<pb::audio_source>();
         e.create_object("damagesound", &root).add_component<pb::audio_source>();
+        // The picture stands on the ground: the art's feet are near the bottom of its frame.
+        pb::game_object& pic = e.create_object("pic", &root);
+        pic.set_local_position({0.0f, v::monster_sprite_y});
+        pic.add_component<pb::sprite>(pb::sprite_def{.picture = "monsters/1/1", .size = {v::monster_sprite_size, v::monster_sprite_size}, .layer = 8});
         root.add_component<monsterobj>().monbulletpre = monster_bullet();
     };
 }
@@ -200,7 +203,7 @@ pb::prefab monster() {
 pb::prefab monster_hpbar() {
     return [](pb::game_object& root) {
         pb::engine& e = root.eng();
-        root.add_component<pb::ui_rect>(at({0, 0}, {84, 14}, {0.5f, -0.4f}));
+        root.add_component<pb::ui_rect>(at({0, 0}, {84, 14}, {0.5f, -2.2f}));
         const pb::ui_rect_def stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
         e.create_object("Background", &root).add_component<pb::ui_rect>(stretch);
         root.child(0)->add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/hpbar_bg", .raycast_target = false});
@@ -215,7 +218,7 @@ pb::prefab monster_hpbar() {
 
 pb::prefab monster_turntext() {
     return [](pb::game_object& root) {
-        root.add_component<pb::ui_rect>(at({0, 0}, {40, 40}, {1.55f, -0.1f}));
+        root.add_component<pb::ui_rect>(at({0, 0}, {40, 40}, {1.55f, -0.55f}));
         root.add_component<pb::ui_text>(pb::ui_text_def{.size = 34.0f, .outline = 3.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
         root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1.0f, 1.0f}, .to = {1.35f, 1.35f},
                                                                 .duration = v::turntxt_pulse_seconds,
@@ -226,7 +229,7 @@ pb::prefab monster_turntext() {
 
 pb::prefab monster_turnpopup() {
     return [](pb::game_object& root) {
-        root.add_component<pb::ui_rect>(at({0, 0}, {160, 40}, {0.5f, -1.2f}));
+        root.add_component<pb::ui_rect>(at({0, 0}, {160, 40}, {0.5f, -1.6f}));
         root.add_component<pb::ui_text>(pb::ui_text_def{.size = 30.0f, .tint = pb::color::rgb(0xffd84a), .outline = 3.0f,
                                                        .outline_color = pb::color::rgb(0x2a1f3d)});
         root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {0, 0}, .to = {1, 1}, .duration = v::turntxt_pop_seconds,
@@ -315,7 +318,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
 
     std::array<pb::particle_emitter*, 10> effs{};
     effs[0] = &effect(e, "uniteff_hit", pb::particle_preset::combo, nullptr, 0.6f);
-    effs[1] = &effect(e, "uniteff_land", pb::particle_preset::smoke_puff, nullptr, 0.8f);
+    effs[1] = &effect(e, "uniteff_land", pb::particle_preset::smoke_puff, nullptr, 0.45f);  // a small puff: it plays at the unit's centre
     effs[2] = &effect(e, "uniteff_heal", pb::particle_preset::heal);
     effs[3] = &effect(e, "uniteff_revive", pb::particle_preset::revive);
     effs[4] = &effect(e, "uniteff_guard", pb::particle_preset::guard_block);
@@ -372,7 +375,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     uc.bulletstarts = {&m0, &m1};
     uc.lightobj = &light;
     uc.effs = effs;
-    pb::ui_slider& hp = pb::create_slider(hpcanvas, "unithpbar", at({0, 0}, {110, 18}, {0.5f, -0.6f}),
+    pb::ui_slider& hp = pb::create_slider(hpcanvas, "unithpbar", at({0, 0}, {110, 18}, {0.5f, -1.4f}),
                                           {.background = "ui/hpbar_bg", .fill = "ui/hpbar_fill", .background_tint = pb::color::white(),
                                            .fill_tint = pb::color::white()},
                                           {.value = 1.0f, .interactable = false});

@@ -63,7 +63,8 @@ inline constexpr float monster_gravity_scale = 1.0f;
 inline constexpr float monster_drag = 0.3f;          // 1/s: pushed monsters slow down and come to rest
 inline constexpr float monster_bounciness = 0.25f;   // a hit monster bounces a little, then settles
 inline constexpr float monster_friction = 0.6f;
-inline constexpr float monster_sprite_size = 1.15f;  // world units
+inline constexpr float monster_sprite_size = 1.2f;   // world units: the 128 px frame, the creature in its lower part
+inline constexpr float monster_sprite_y = 0.07f;     // world units: lifts the frame so the art's feet meet the body's bottom
 inline constexpr float monster_ui_offset_px = 30.0f; // canvas units: the bar sits above the point 0.5 over the monster
 
 // --- monster projectiles --------------------------------------------------------------
