@@ -172,3 +172,29 @@ TEST_F(BattleRules, CountdownTurnsRedAtOneAndBossesAreStronger) {
 
 }  // namespace
 }  // namespace battle_test
+
+namespace battle_test {
+namespace {
+
+// Wherever a body can stand on the ground, the cell under it has its origin
+// within the landing rule's 0.45 and below the body: no rest without a landing.
+TEST_F(BattleRules, EveryStandingPlaceOnTheGroundIsALanding) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        start({.seed = seed});
+        std::vector<pb::vec2> cells;
+        for (pb::game_object* o : hr().eng().objects())
+            if (o->tag() == "bottom" && o->active_in_hierarchy()) cells.push_back(o->position());
+        ASSERT_EQ(cells.size(), 16u);
+        for (float x = -6.4f + 0.46f; x <= 6.4f - 0.46f; x += 0.01f) {
+            // The cell a body resting at x stands on: the highest top under it.
+            const pb::vec2* under = nullptr;
+            for (const pb::vec2& c : cells)
+                if (std::fabs(c.x - x) <= 0.4f + 1e-4f && (!under || c.y > under->y)) under = &c;
+            ASSERT_NE(under, nullptr) << x;
+            EXPECT_LT(std::fabs(under->x - x), 0.45f) << x;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace battle_test

@@ -6,6 +6,8 @@
 #include "platform/engine.h"
 #include "platform/particles.h"
 #include "platform/sprite.h"
+#include "platform/ui.h"
+#include "platform/ui_widgets.h"
 #include "unit/unitbullet.h"
 
 namespace battle_test {
@@ -102,18 +104,34 @@ TEST_F(Battle, AShotHandsTheTurnOverOnlyWhenEveryPartHasEnded) {
     // A shot that fires: flight + projectile; the turn waits for both.
     expect_played("pull unit 1.0 -0.6 8\nwait 6\ntap 640 400\nwait 2\n");
     EXPECT_EQ(gm().myatkcount, 2);
-    bool saw_projectile_after_landing = false;
-    for (int i = 0; i < 900 && g().tstate == globalsingleton::game_myturnend; ++i) {
-        bool projectile = false;
-        for (pb::game_object* b : unit().bullets) projectile |= b->active_self();
-        if (projectile && unit().unitstate == unitcontrol::unit_idle) {
-            saw_projectile_after_landing = true;
-            EXPECT_EQ(g().tstate, globalsingleton::game_myturnend);
-        }
+    expect_played("await player_turn 900\n");
+    EXPECT_EQ(gm().totalturncount, 2);
+}
+
+TEST_F(Battle, ALandedUnitWaitsForItsShotsAndTheShotIsForcedOverAfterFiveSeconds) {
+    start({.seed = 3});
+    expect_played("await player_turn 600\npull unit -1.0 -0.5 8\nwait 2\n");
+    // A projectile under way stands for the shot's other part.
+    const uint32_t shot = gm().BeginMyAttack();
+    ASSERT_TRUE(hr().run_until([&] { return unit().unitstate == unitcontrol::unit_idle; }, 300));
+    hr().frames(60);  // landed and at rest: still the player's shot while the projectile flies
+    EXPECT_EQ(g().tstate, globalsingleton::game_myturnend);
+    EXPECT_EQ(gm().totalturncount, 0);
+    gm().EndMyAttack(shot);
+    // 0.2 s later the monsters' turn begins (and, with no countdown due, ends at once).
+    EXPECT_TRUE(hr().run_until([&] { return gm().totalturncount == 1; }, 20));
+
+    // A part that never ends: the shot is forced over 5 s after the launch.
+    expect_played("await player_turn 600\npull unit 1.0 -0.5 8\n");
+    gm().BeginMyAttack();
+    int frames = 0;
+    while (gm().totalturncount == 1 && frames < 600) {
         hr().frames(1);
+        ++frames;
     }
     EXPECT_EQ(gm().totalturncount, 2);
-    (void)saw_projectile_after_landing;
+    EXPECT_GE(frames, 5 * 60 - 10);
+    EXPECT_LE(frames, 5 * 60 + 30);
 }
 
 TEST_F(Battle, MonstersTurnWithTwoAttackersEndsWhenBothHaveReportedOrAfterFiveSeconds) {
@@ -191,6 +209,51 @@ TEST_F(Battle, CampaignIsClearedByTheLastWavesDeathOnce) {
 }
 
 // --- mended faults ---------------------------------------------------------------
+
+TEST_F(Battle, TouchingAHurtMonsterIsAComboAndTouchingAnotherHurtsTheUnit) {
+    start({.seed = 14});
+    unitcontrol& u = unit();
+    monsterobj* m = mons().Slot(0);
+    ASSERT_NE(m, nullptr);
+    m->maxhp = m->nowhp = 1000;
+    pb::contact_info c;
+    c.other = &m->owner();
+    c.other_tag = "monster";
+    c.other_position = u.owner().position() + pb::vec2{1.0f, 0.0f};
+    // A monster at rest: the unit is hurt, then strikes back once (it is hurt now, so no combo).
+    u.SetUnitState(unitcontrol::unit_jumping);
+    u.iscollision = true;
+    const int combos = g().totalcombook;
+    u.on_contact_begin(c);
+    EXPECT_LT(u.myhp, u.maxmyhp);
+    EXPECT_EQ(g().totalcombook, combos);
+    EXPECT_GE(1000 - m->nowhp, static_cast<int>(0.8f * static_cast<float>(u.nowatk)));
+    EXPECT_LE(1000 - m->nowhp, u.nowatk);
+    // A monster just hurt: a combo for double damage, the unit untouched, time nearly stopped.
+    u.myhp = u.maxmyhp;
+    u.SetUnitState(unitcontrol::unit_jumping);
+    u.iscollision = true;
+    ASSERT_EQ(m->monstate, monsterobj::mon_damage);
+    const int before = m->nowhp;
+    u.on_contact_begin(c);
+    EXPECT_EQ(u.myhp, u.maxmyhp);
+    EXPECT_EQ(g().totalcombook, combos + 1);
+    EXPECT_GE(before - m->nowhp, static_cast<int>(0.8f * static_cast<float>(2 * u.nowatk)));
+    EXPECT_FLOAT_EQ(hr().eng().time().scale, 0.01f);
+    hr().frames(40);  // 0.005 s of game time at 0.01 is half a second
+    EXPECT_FLOAT_EQ(hr().eng().time().scale, 1.0f);
+}
+
+TEST_F(Battle, APressOnTheUiNeverAims) {
+    start({.seed = 15});
+    ASSERT_TRUE(hr().run_until([&] { return gm().IsPlayerTurnReady(); }, 600));
+    const pb::rect r = gm().btns[0]->owner().get_component<pb::ui_rect>()->screen_rect();
+    const pb::vec2 on_button{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    hr().drag(on_button, on_button + pb::vec2{200.0f, 150.0f}, 8);
+    hr().frames(3);
+    EXPECT_EQ(unit().unitstate, unitcontrol::unit_idle);
+    EXPECT_EQ(g().tstate, globalsingleton::game_myturn);
+}
 
 TEST_F(Battle, StaleEndsChangeNoCounterOfALaterTurn) {
     start({.seed = 7});
