@@ -95,28 +95,24 @@ void no_touch(pb::game_object& o) {
     for (pb::game_object* ch : o.children()) no_touch(*ch);
 }
 
-pb::particle_emitter& effect(pb::engine& e, const std::string& name, pb::particle_preset p, pb::game_object* parent = nullptr,
-                             float scale = 1.0f) {
-    pb::game_object& o = e.create_object(name, parent);
+// A preset with its speeds and sizes scaled, drawn over the sprites.
+pb::particle_def scaled_preset(pb::particle_preset p, float scale) {
     pb::particle_def d = pb::preset(p);
     d.speed_min *= scale;
     d.speed_max *= scale;
     d.size_start *= scale;
     d.size_end *= scale;
     d.layer = 30;
-    return o.add_component<pb::particle_emitter>(d);
+    return d;
+}
+
+pb::particle_emitter& effect(pb::engine& e, const std::string& name, pb::particle_preset p, pb::game_object* parent = nullptr,
+                             float scale = 1.0f) {
+    return e.create_object(name, parent).add_component<pb::particle_emitter>(scaled_preset(p, scale));
 }
 
 pb::prefab effect_template(pb::particle_preset p, float scale = 1.0f) {
-    return [p, scale](pb::game_object& root) {
-        pb::particle_def d = pb::preset(p);
-        d.speed_min *= scale;
-        d.speed_max *= scale;
-        d.size_start *= scale;
-        d.size_end *= scale;
-        d.layer = 30;
-        root.add_component<pb::particle_emitter>(d);
-    };
+    return [p, scale](pb::game_object& root) { root.add_component<pb::particle_emitter>(scaled_preset(p, scale)); };
 }
 
 void box(pb::game_object& o, pb::vec2 size, pb::vec2 offset, pb::physics_material m) {
