@@ -66,3 +66,52 @@ TEST(StartOptions, BadValuesExitWithTwoAndOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptCommands, FailuresNameTheLineWithTheirExitCode) {
+    const fs::path dir = temp_dir();
+    struct bad_case {
+        const char* script;
+        int code;
+        const char* says;
+    };
+    for (const bad_case& c : {bad_case{"wait 2\nscene nowhere\n", 2, ":2: unknown scene \"nowhere\""},
+                              bad_case{"wait 1\npress nobutton\n", 2, ":2: press nobutton"},
+                              bad_case{"pull nothing 1 0 5\n", 2, ":1: pull nothing"},
+                              bad_case{"wait 1\n\nawait monsters_turn 5\n", 3, ":3: await monsters_turn"},
+                              bad_case{"await active nothing 3\n", 3, ":1: await active nothing"},
+                              bad_case{"await no_such_condition\n", 2, ":1: unknown condition"}}) {
+        SCOPED_TRACE(c.script);
+        const fs::path script = dir / "s.txt";
+        std::ofstream(script) << c.script;
+        const run_result r = run("--headless --scene game --data-dir " + (dir / "data").string() + " --script " + script.string());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST(ScriptCommands, PressPullAndAwaitPlayATurn) {
+    const fs::path dir = temp_dir();
+    const fs::path script = dir / "s.txt";
+    std::ofstream(script) << "await player_turn 600\npull unit -1.0 -0.5 8\nawait active centerobj 1\n" // the guide is hidden once it flies
+                             "await player_turn 900\n";
+    const run_result r = run("--headless --scene game --mode endless --seed 3 --data-dir " + (dir / "data").string() +
+                             " --script " + script.string());
+    // The guide is not active in flight, so that await runs out: exit 3 on line 3.
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find(":3:"), std::string::npos) << r.err;
+    // The pause button reacts after its press animation (0.1 s).
+    std::ofstream(script, std::ios::trunc) << "await player_turn 600\npull unit -1.0 -0.5 8\nawait player_turn 900\n"
+                                              "press pausebtn\nwait 12\ndump " << (dir / "d.json").string() << "\n";
+    const run_result ok = run("--headless --scene game --mode endless --seed 3 --data-dir " + (dir / "data").string() +
+                              " --script " + script.string());
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    std::ifstream in(dir / "d.json");
+    const auto d = nlohmann::json::parse(in);
+    EXPECT_EQ(d["battle"]["turn"], 1);
+    EXPECT_TRUE(d["battle"]["paused"]);
+    EXPECT_EQ(d["time_scale"], 0.0);
+}
+
+}  // namespace
