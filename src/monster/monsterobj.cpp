@@ -40,7 +40,10 @@ void monsterobj::awake() {
     if (collider2d) baseradius = collider2d->def().radius;
     monsprites = {};
     if (monbulletpre) monbullet = &eng().instantiate(monbulletpre, "monbullet", &owner());
-    if (monbullet) monbullet->set_active(false);
+    if (monbullet) {
+        monbullet->set_active(false);
+        if (auto* b = monbullet->get_component<monbulletobj>()) b->monsc = this;
+    }
     if (pb::game_object* c0 = owner().child(0)) attack = c0->get_component<pb::audio_source>();
     if (pb::game_object* c1 = owner().child(1)) damage = c1->get_component<pb::audio_source>();
     // Found here too, so a monster hit before its first frame still reports to the battle.
