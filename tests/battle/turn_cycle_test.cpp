@@ -255,6 +255,33 @@ TEST_F(Battle, APressOnTheUiNeverAims) {
     EXPECT_EQ(g().tstate, globalsingleton::game_myturn);
 }
 
+TEST_F(Battle, WhatNeverComesToRestIsPutToRest) {
+    start({.seed = 16});
+    ASSERT_TRUE(hr().run_until([&] { return gm().IsPlayerTurnReady(); }, 600));
+    // A unit knocked onto something that is not ground, held there: no landing, no rest check.
+    unitcontrol& u = unit();
+    u.SetUnitState(unitcontrol::unit_damage);
+    u.rigid2d->set_type(pb::body_type::kinematic);
+    u.owner().set_position({0.0f, 2.0f});
+    u.rigid2d->set_velocity({0.3f, 0.0f});  // never exactly at rest
+    int frames = 0;
+    while (u.unitstate != unitcontrol::unit_idle && frames < 1200) {
+        hr().frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(u.unitstate, unitcontrol::unit_idle);
+    EXPECT_LE(frames, static_cast<int>(9.0f * 60.0f) + 5);
+    // A monster that never settles holds the monsters' turn back only until the same cap.
+    expect_played("pull unit -1.0 -0.5 8\n");
+    ASSERT_TRUE(hr().run_until([&] { return u.unitstate == unitcontrol::unit_idle; }, 600));
+    monsterobj* m = mons().Slot(0);
+    m->SetMonState(monsterobj::mon_damage);
+    m->rigid2d->set_type(pb::body_type::kinematic);
+    m->rigid2d->set_velocity({0.2f, 0.0f});
+    const int turn = gm().totalturncount;
+    EXPECT_TRUE(hr().run_until([&] { return gm().totalturncount == turn + 1; }, 10 * 60));
+}
+
 TEST_F(Battle, StaleEndsChangeNoCounterOfALaterTurn) {
     start({.seed = 7});
     expect_played("await player_turn 600\n");
