@@ -39,20 +39,32 @@ bool parse_int(std::string_view s, int& out) {
 struct await_entry {
     std::string name;
     std::function<bool(const engine&)> test;
+    std::function<bool(const engine&, std::string_view)> test_arg;  // set for conditions with an argument
 };
 std::vector<await_entry>& await_registry() {
     static std::vector<await_entry> r;
     return r;
 }
 
-bool takes_argument(std::string_view condition) { return condition == "scene" || condition == "active"; }
+bool takes_argument(std::string_view condition) {
+    if (condition == "scene" || condition == "active") return true;
+    for (const auto& e : await_registry())
+        if (e.name == condition) return static_cast<bool>(e.test_arg);
+    return false;
+}
 
 }  // namespace
 
 void register_await_condition(std::string name, std::function<bool(const engine&)> test) {
     for (auto& e : await_registry())
-        if (e.name == name) { e.test = std::move(test); return; }
-    await_registry().push_back({std::move(name), std::move(test)});
+        if (e.name == name) { e.test = std::move(test); e.test_arg = nullptr; return; }
+    await_registry().push_back({std::move(name), std::move(test), nullptr});
+}
+
+void register_await_condition_with_argument(std::string name, std::function<bool(const engine&, std::string_view)> test) {
+    for (auto& e : await_registry())
+        if (e.name == name) { e.test = nullptr; e.test_arg = std::move(test); return; }
+    await_registry().push_back({std::move(name), nullptr, std::move(test)});
 }
 
 bool has_await_condition(std::string_view name) {
@@ -140,9 +152,13 @@ result<std::vector<script_command>> parse_script(std::string_view text, std::str
         } else if (op == "await") {
             if (argc < 1) return fail("usage: await CONDITION [MAXFRAMES]");
             c.text = std::string(args(0));
+            // "scene NAME" and "active NAME" always take a name; a registered
+            // condition takes one when the word after it is not a frame count.
             size_t used = 1;
-            if (takes_argument(c.text)) {
-                if (argc < 2) return fail("usage: await " + c.text + " NAME [MAXFRAMES]");
+            int count = 0;
+            const bool builtin = c.text == "scene" || c.text == "active";
+            if (builtin && argc < 2) return fail("usage: await " + c.text + " NAME [MAXFRAMES]");
+            if (builtin || argc == 3 || (argc == 2 && !parse_int(args(1), count))) {
                 c.arg = std::string(args(1));
                 used = 2;
             }
@@ -150,7 +166,7 @@ result<std::vector<script_command>> parse_script(std::string_view text, std::str
             if (argc == used + 1) {
                 if (!parse_int(args(used), c.frames) || c.frames < 0) return fail("MAXFRAMES must be a whole number >= 0");
             } else if (argc > used + 1) {
-                return fail("usage: await CONDITION [MAXFRAMES]");
+                return fail("usage: await CONDITION [NAME] [MAXFRAMES]");
             }
             c.op = script_op::await_;
         } else {
@@ -194,7 +210,9 @@ bool script_runner::await_holds(engine& e) {
         const auto& reg = await_registry();
         const auto it = std::find_if(reg.begin(), reg.end(), [&](const await_entry& a) { return a.name == c.text; });
         if (it == reg.end()) return fail(c, 2, "unknown condition \"" + c.text + "\"");
-        holds = it->test(e);
+        if (static_cast<bool>(it->test_arg) != !c.arg.empty())
+            return fail(c, 2, "await " + c.text + (it->test_arg ? ": needs a name after it" : ": takes no name after it"));
+        holds = it->test_arg ? it->test_arg(e, c.arg) : it->test(e);
     }
     if (holds) {
         awaiting_ = false;

@@ -47,6 +47,8 @@ struct script_command {
 // Conditions for `await`, registered by game code: a name and a test of the
 // running game. "scene NAME" and "active NAME" are built in.
 void register_await_condition(std::string name, std::function<bool(const engine&)> test);
+// A condition that takes one word after its name ("popup NAME").
+void register_await_condition_with_argument(std::string name, std::function<bool(const engine&, std::string_view)> test);
 bool has_await_condition(std::string_view name);
 
 constexpr int k_await_default_frames = 3600;

@@ -70,3 +70,32 @@ TEST(Random, RangesAndSeeding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Script, AwaitTakesANameWhereTheConditionHasOne) {
+    struct form {
+        const char* line;
+        const char* condition;
+        const char* arg;
+        int frames;
+    };
+    for (const form f : {form{"await player_turn", "player_turn", "", pb::k_await_default_frames},
+                         form{"await player_turn 40", "player_turn", "", 40},
+                         form{"await popup questCanvas", "popup", "questCanvas", pb::k_await_default_frames},
+                         form{"await popup questCanvas 9", "popup", "questCanvas", 9},
+                         form{"await active 103", "active", "103", pb::k_await_default_frames},
+                         form{"await scene title 5", "scene", "title", 5}}) {
+        SCOPED_TRACE(f.line);
+        auto r = pb::parse_script(f.line, "s.txt");
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ((*r)[0].op, pb::script_op::await_);
+        EXPECT_EQ((*r)[0].text, f.condition);
+        EXPECT_EQ((*r)[0].arg, f.arg);
+        EXPECT_EQ((*r)[0].frames, f.frames);
+    }
+    for (const char* bad : {"await", "await scene", "await popup a 1 2", "await player_turn -1"})
+        EXPECT_FALSE(pb::parse_script(bad, "s.txt").ok()) << bad;
+}
+
+}  // namespace
