@@ -50,8 +50,52 @@ inline std::string read(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// True when the unprivileged user can run exe and read the assets beside it.
+inline bool reachable_by_nobody(const fs::path& exe) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody()) != 0 || setuid(nobody()) != 0) _exit(1);
+        _exit(access(exe.c_str(), X_OK) == 0 && access((exe.parent_path() / "assets").c_str(), R_OK | X_OK) == 0
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The executable as the unprivileged user can run it: the build's own when its
+// folder is reachable, else a copy with its assets in a temp folder (a build
+// under a private home folder), made once per test process.
+inline const fs::path& unprivileged_exe() {
+    static const fs::path exe = [] {
+        const fs::path built = PB_TEST_EXE;
+        if (nobody() == static_cast<uid_t>(-1) || reachable_by_nobody(built)) return built;
+        static const fs::path mirror = fs::temp_directory_path() / ("pb_exe_" + std::to_string(getpid()));
+        fs::create_directories(mirror);
+        std::error_code ec;
+        // Hard links where the temp folder shares the build's file system, copies otherwise.
+        fs::copy(built.parent_path() / "assets", mirror / "assets",
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+        if (ec) fs::copy(built.parent_path() / "assets", mirror / "assets", fs::copy_options::recursive);
+        fs::copy_file(built, mirror / built.filename());
+        for (const auto& entry : fs::recursive_directory_iterator(mirror))
+            fs::permissions(entry.path(),
+                            entry.is_directory() ? fs::perms::others_read | fs::perms::others_exec : fs::perms::others_read,
+                            fs::perm_options::add);
+        fs::permissions(mirror, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(mirror, ignored);
+        });
+        return mirror / built.filename();
+    }();
+    return exe;
+}
+
 // Runs PB_TEST_EXE with args; stderr goes to err_file, stdout is dropped.
 inline outcome run(const std::vector<std::string>& args, const fs::path& err_file, const options& o = {}) {
+    const std::string exe = o.unprivileged ? unprivileged_exe().string() : std::string(PB_TEST_EXE);
     const pid_t pid = fork();
     if (pid == 0) {
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -69,8 +113,8 @@ inline outcome run(const std::vector<std::string>& args, const fs::path& err_fil
             if (setgroups(0, nullptr) != 0 || setgid(nobody()) != 0 || setuid(nobody()) != 0) _exit(125);
         }
         std::vector<char*> argv;
-        std::string exe = PB_TEST_EXE;
-        argv.push_back(exe.data());
+        std::string name = exe;
+        argv.push_back(name.data());
         std::vector<std::string> copy = args;
         for (std::string& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
