@@ -45,6 +45,10 @@ audio_mode audio_system::init(audio_mode requested) {
         return mode_;
     }
     Mix_AllocateChannels(k_voice_count);
+    // The mixer marks a paused channel with the tick count of the pause, and a
+    // count of 0 reads as "not paused": a pause within the first millisecond
+    // after SDL started would be lost. Let the clock pass 0 first.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     device_open_ = true;
     mode_ = audio_mode::device;
     PB_LOG_DEBUG("sound device open (%s)", SDL_GetCurrentAudioDriver());
