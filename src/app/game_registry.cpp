@@ -10,6 +10,7 @@
 #include "battle/battlestart.h"
 #include "scenes/gallery.h"
 #include "scenes/game_scene.h"
+#include "scenes/popups.h"
 #include "scenes/sandbox.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
@@ -53,6 +54,7 @@ void register_game_scenes(engine& e) {
     sandbox::register_scene(e);
     gallery::register_scene(e);
     gamescene::register_scene(e);
+    popups::RegisterPopupAutomation();
 }
 
 const char* first_scene_name() { return "game"; }

@@ -21,6 +21,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
+#include "scenes/popups.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
 #include "ui/qualitymgr.h"
@@ -451,6 +452,7 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
 
 void build(pb::engine& e) {
     if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+    popups::EnsurePersistentPopups(e);
 
     pb::game_object& gmobj = e.create_object("gamemgr");
     auto& gm = gmobj.add_component<gamemgr>();
