@@ -20,6 +20,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "scenes/game_popups.h"
 #include "scenes/game_values.h"
 #include "scenes/popups.h"
 #include "state/globalsingleton.h"
@@ -476,6 +477,7 @@ void build(pb::engine& e) {
 
     build_unit(e, uicanvas, moncanvas);
     build_hud(e, gm, uicanvas);
+    BuildBattlePopups(e);
 }
 
 }  // namespace gamescene
@@ -485,6 +487,7 @@ void build(pb::engine& e) {
 namespace gamescene {
 void register_scene(pb::engine& e) {
     RegisterBattleAutomation();
+    RegisterBattlePopupAutomation();
     e.register_scene("game", [](pb::engine& en) { build(en); });
 }
 }  // namespace gamescene

@@ -1,0 +1,170 @@
+#include "scenes/game_popups.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/script.h"
+#include "platform/state_dump.h"
+#include "platform/ui.h"
+#include "platform/ui_popup.h"
+#include "platform/ui_widgets.h"
+#include "screens/alivepopupmgr.h"
+#include "screens/gameoverpopup.h"
+
+namespace gamescene {
+
+namespace {
+
+// Above the battle's canvases (monsters 1, HUD 2, damage numbers 3).
+constexpr int k_popup_sort_order = 5;
+const pb::color k_outline = pb::color::rgb(0x2a1f3d);
+const pb::color k_dim = {0.05f, 0.03f, 0.1f, 0.6f};
+
+// A rectangle centred at `centre` from its parent's bottom-left corner.
+pb::ui_rect_def at(pb::vec2 centre, pb::vec2 size) {
+    return {.anchor_min = {0, 0}, .anchor_max = {0, 0}, .pivot = {0.5f, 0.5f}, .position = centre, .size = size};
+}
+
+const pb::ui_rect_def k_stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
+
+pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
+    pb::game_object& o = parent.eng().create_object(name, &parent);
+    o.add_component<pb::ui_rect>(rect);
+    return o;
+}
+
+pb::ui_image& image(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, std::string picture,
+                    pb::color tint = pb::color::white(), bool blocks = false) {
+    return ui_child(parent, name, rect)
+        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .tint = tint, .raycast_target = blocks});
+}
+
+pb::ui_text& text(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, float size,
+                  pb::text_align align = pb::text_align::middle_center) {
+    return ui_child(parent, name, rect)
+        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .align = align, .outline = 3.0f, .outline_color = k_outline});
+}
+
+// A full-screen panel that dims the battle and takes its touches, with the
+// popup's picture "bg" in the middle (its animations pop it in and out).
+pb::game_object& popup_panel(pb::game_object& canvas, const std::string& name, pb::game_object*& bg) {
+    pb::game_object& panel = ui_child(canvas, name, k_stretch);
+    image(panel, "dim", k_stretch, "", k_dim, true);
+    bg = &image(panel, "bg", {.size = {720, 480}}, "ui/panel", pb::color::white(), true).owner();
+    pb::add_popup_animations(*bg);
+    image(*bg, "header", at({360, 470}, {560, 120}), "ui/panel_header");
+    return panel;
+}
+
+// A pill button with an optional icon on its left and a label.
+pb::ui_button& pill(pb::game_object& parent, const std::string& name, pb::vec2 centre, const std::string& colour,
+                    const std::string& icon, pb::ui_text*& label, float label_size = 34.0f) {
+    pb::ui_button& b = pb::create_button(parent, name, at(centre, {256, 96}), {.picture = "ui/button_" + colour});
+    const float text_x = icon.empty() ? 128.0f : 148.0f;
+    const float text_w = icon.empty() ? 220.0f : 170.0f;
+    if (!icon.empty()) image(b.owner(), "icon", at({46, 50}, {60, 60}), icon);
+    label = &text(b.owner(), "label", at({text_x, 50}, {text_w, 70}), label_size);
+    return b;
+}
+
+void build_revive(pb::engine& e, pb::game_object& canvas) {
+    auto& mgr = e.create_object("alivepopupmgr").add_component<alivepopupmgr>();
+    pb::game_object* bg = nullptr;
+    pb::game_object& panel = popup_panel(canvas, "alivepanel", bg);
+    mgr.popuppanel = &panel;
+    mgr.texts.assign(4, nullptr);
+    mgr.texts[0] = &text(*bg->find_child("header"), "title", at({280, 64}, {460, 70}), 44.0f);
+
+    image(*bg, "heart", at({360, 318}, {128, 128}), "ui/icon_heart");
+    pb::ui_button& cash = pill(*bg, "cashbtn", {210, 180}, "green", "ui/icon_cash", mgr.texts[3], 40.0f);
+    mgr.texts[3]->set_text(std::to_string(alivepopupmgr::k_revivecost));
+    pb::ui_button& video = pill(*bg, "addbtn", {510, 180}, "blue", "ui/icon_video", mgr.texts[1]);
+    pb::ui_button& end = pill(*bg, "endbtn", {360, 70}, "red", "", mgr.texts[2]);
+    mgr.btns = {&cash, &video, &end};
+    panel.set_active(false);
+}
+
+void build_result(pb::engine& e, pb::game_object& canvas) {
+    auto& mgr = e.create_object("gameoverpopup").add_component<gameoverpopup>();
+    pb::game_object* bg = nullptr;
+    pb::game_object& panel = popup_panel(canvas, "resultpanel", bg);
+    mgr.popuppanel = &panel;
+    mgr.texts.assign(7, nullptr);
+    mgr.texts[2] = &text(*bg->find_child("header"), "headline", at({280, 64}, {460, 70}), 44.0f);
+
+    // Defeat: the best score and this battle's score.
+    pb::game_object& defeat = ui_child(*bg, "defeatpanel", k_stretch);
+    for (int i = 0; i < 2; ++i) {
+        const float y = 330.0f - 116.0f * static_cast<float>(i);
+        pb::game_object& row = image(defeat, i == 0 ? "bestrow" : "scorerow", at({360, y}, {580, 100}), "ui/panel_inner").owner();
+        image(row, "icon", at({60, 50}, {64, 64}), i == 0 ? "ui/icon_trophy" : "ui/icon_star");
+        mgr.texts[static_cast<size_t>(i)] = &text(row, "text", at({340, 50}, {440, 70}), 36.0f, pb::text_align::middle_left);
+    }
+
+    // Cleared stage: the stage and its reward.
+    pb::game_object& clear = ui_child(*bg, "clearpanel", k_stretch);
+    pb::game_object& stagerow = image(clear, "stagerow", at({360, 330}, {580, 100}), "ui/panel_inner").owner();
+    image(stagerow, "icon", at({60, 50}, {64, 64}), "ui/icon_check");
+    mgr.texts[4] = &text(stagerow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
+    pb::game_object& rewardrow = image(clear, "rewardrow", at({360, 214}, {580, 100}), "ui/panel_inner").owner();
+    image(rewardrow, "icon", at({60, 50}, {64, 64}), "ui/icon_cash");
+    mgr.texts[6] = &text(rewardrow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
+    mgr.texts[6]->set_text("+" + std::to_string(gameoverpopup::k_clear_reward));
+    mgr.panels = {&defeat, &clear};
+
+    pb::ui_button& share = pill(*bg, "sharebtn", {210, 70}, "blue", "ui/icon_share", mgr.texts[5]);
+    pb::ui_button& title = pill(*bg, "titlebtn", {510, 70}, "green", "", mgr.texts[3]);
+    mgr.btns = {&share, &title};
+    panel.set_active(false);
+}
+
+// Any screen on the object NAME shows its popup panel.
+bool panel_open(const pb::engine& e, std::string_view name) {
+    const pb::game_object* o = e.find(name);
+    if (!o) return false;
+    for (const auto& c : o->components())
+        if (const auto* screen = dynamic_cast<const baseui*>(c.get()))
+            if (screen->popuppanel && screen->popuppanel->active_in_hierarchy()) return true;
+    return false;
+}
+
+std::string text_of(const std::vector<pb::ui_text*>& texts, size_t i) {
+    return i < texts.size() && texts[i] ? texts[i]->text() : std::string{};
+}
+
+}  // namespace
+
+void BuildBattlePopups(pb::engine& e) {
+    pb::game_object& canvas = e.create_object("popupcanvas");
+    canvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = k_popup_sort_order});
+    build_revive(e, canvas);
+    build_result(e, canvas);
+}
+
+void RegisterBattlePopupAutomation() {
+    pb::register_dump_section("result", [] {
+        nlohmann::ordered_json r = nlohmann::ordered_json::object();
+        pb::engine& e = pb::engine::current();
+        if (pb::game_object* o = e.find("alivepopupmgr"))
+            if (auto* revive = o->get_component<alivepopupmgr>())
+                r["revive"] = {{"open", panel_open(e, "alivepopupmgr")}, {"waitingvideo", revive->waitingvideo()}};
+        if (pb::game_object* o = e.find("gameoverpopup"))
+            if (auto* result = o->get_component<gameoverpopup>()) {
+                r["open"] = panel_open(e, "gameoverpopup");
+                r["opened"] = result->isopened();
+                r["clear"] = result->isclear;
+                r["headline"] = text_of(result->texts, 2);
+                r["best"] = text_of(result->texts, 0);
+                r["score"] = text_of(result->texts, 1);
+                r["share"] = result->message();
+            }
+        return r;
+    });
+    // "popup NAME": the screen NAME shows its popup panel.
+    pb::register_await_condition_with_argument("popup", [](const pb::engine& e, std::string_view name) { return panel_open(e, name); });
+}
+
+}  // namespace gamescene
