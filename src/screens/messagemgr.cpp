@@ -72,20 +72,40 @@ void messagepopupmgr::SetMessageType(MESSAGETYPE type, MESSAGEBTNTYPE btype, MES
     }
     if (text && !texts.empty() && texts[0]) texts[0]->set_text(*text);
 
-    SetOpenPopUp();
+    if (closing) reopen = true;
+    else SetOpenPopUp();
 }
 
 void messagepopupmgr::SetOpenPopUp() {
+    ++opencount;
     baseui::SetOpenPopUp();
     OnReset();
 }
 
+void messagepopupmgr::update() {
+    if (!closing || (popuppanel && popuppanel->active_self())) return;
+    closing = false;
+    if (reopen) {
+        reopen = false;
+        SetOpenPopUp();
+    }
+}
+
+void messagepopupmgr::Close() {
+    if (touchlocked()) return;  // a press or a close is under way: that one wins
+    SetClosePopUp(0);
+    closing = touchlocked();
+}
+
 void messagepopupmgr::ButtonFuntion(const std::string& btnname, const std::string& /*tagname*/) {
     if (btnname == "okbtn") {
+        // An action that put up a new message (a video that cannot be shown
+        // says so here) leaves it showing.
+        const int before = opencount;
         MessageOkFuntion();
-        SetClosePopUp(0);
+        if (opencount == before) Close();
     } else if (btnname == "canclebtn") {
-        SetClosePopUp(0);
+        Close();
     }
 }
 

@@ -22,9 +22,12 @@ public:
     std::string storelink;          // the page the review question opens (set by the template)
 
     // Shows the message: buttons by btype, the text of type, then opens the
-    // popup (again at once when it is already showing).
+    // popup (again at once when it is already showing; right after the close
+    // when it is closing, so a notice raised by an OK action is not lost).
     void SetMessageType(MESSAGETYPE type, MESSAGEBTNTYPE btype, MESSAGECOSTTYPE ctype, int nvalue, int value);
     void SetOpenPopUp() override;
+    // Opens a message that came while the popup was closing.
+    void update() override;
 
 protected:
     void awake() override;
@@ -36,9 +39,13 @@ private:
     // Runs the OK action of mtype.
     bool MessageOkFuntion();
     void SaveButtonPlace();
+    void Close();
 
     int32_t numvalue = 0;
     int32_t costvalue = 0;
     pb::vec2 savebtnpos{};  // the OK button's designed place
     bool hassavedpos = false;
+    int opencount = 0;     // openings so far: an OK action that opened a new message keeps it
+    bool closing = false;  // a close is under way
+    bool reopen = false;   // a message came during the close: open when it is done
 };

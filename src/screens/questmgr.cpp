@@ -82,8 +82,8 @@ void questpopupmgr::ButtonFuntion(const std::string& btnname, const std::string&
 
 void questpopupmgr::Collect(size_t slot) {
     globalsingleton& g = globalsingleton::Instance();
-    // Only a cleared quest pays; the button is shut otherwise, but a press that
-    // was under way when it shut must not pay twice.
+    // Only a cleared quest pays. Its button is shut otherwise; this also keeps
+    // a missing slot (quests not loaded) from being read.
     if (slot >= g.myquests.size() || !g.myquests[slot].iscelar) return;
     g.totalcash += g.myquests[slot].result;
     g.myquests.erase(g.myquests.begin() + static_cast<std::ptrdiff_t>(slot));

@@ -38,11 +38,29 @@ public:
     void show_achievements() override {}
 };
 
-// Counts the videos asked for.
+// Counts the videos asked for; `fails_in` frames after a request (0: at
+// once) it tells the player by the message popup that no video can be shown.
 class fake_video : public videorequesterbase {
 public:
     int asked = 0;
-    void ShowRewardedAd(int) override { ++asked; }
+    int fails_in = -1;
+    void ShowRewardedAd(int) override {
+        ++asked;
+        left = fails_in;
+        if (left == 0) Fail();
+    }
+    void update() override {
+        if (left > 0 && --left == 0) Fail();
+    }
+
+private:
+    void Fail() {
+        left = -1;
+        auto* m = pb::find_object("messageCanvas")->get_component<messagepopupmgr>();
+        m->errormsg = "No video right now";
+        m->SetMessageType(messagepopupmgr::error_msg, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
+    }
+    int left = -1;
 };
 
 questdata quest(int kind, int target, int progress, int reward) {
@@ -162,6 +180,19 @@ TEST_F(popups_test, ok_on_a_notice_only_closes_and_on_energy_asks_for_a_video) {
     EXPECT_EQ(g().rewardtype, 3);
     EXPECT_EQ(video.asked, 1);
     EXPECT_FALSE(showing(msg()));
+
+    // A notice the video puts up, at once or while the question closes, stays up.
+    for (int fails_in : {0, 2}) {
+        video.fails_in = fails_in;
+        msg().SetMessageType(messagepopupmgr::energy_lack, messagepopupmgr::btn_two, messagepopupmgr::cost_none, 0, 0);
+        expect_played("await popup messageCanvas 30\npress okbtn\nwait 30\n");
+        EXPECT_TRUE(showing(msg())) << fails_in;
+        EXPECT_EQ(msg().mtype, messagepopupmgr::error_msg);
+        EXPECT_EQ(text(msg(), 0), "No video right now");
+        EXPECT_FALSE(dumped("canclebtn")["active"].get<bool>());
+        expect_played("press okbtn\nwait 30\n");
+        EXPECT_FALSE(showing(msg())) << fails_in;
+    }
 }
 
 // --- quest popup as the pause screen ----------------------------------------------------
