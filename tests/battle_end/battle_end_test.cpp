@@ -164,7 +164,12 @@ TEST_F(BattleEnd, ReviveForCurrencyNeedsThirty) {
         SCOPED_TRACE(c.cash);
         begin({}, c.cash);
         kill_unit();
-        expect_played("await popup alivepopupmgr 30\npress cashbtn\nwait 20\n");
+        expect_played("await popup alivepopupmgr 30\n");
+        const auto& words = hr().find("alivepopupmgr")->get_component<alivepopupmgr>()->texts;
+        EXPECT_EQ(words[0]->text(), "Revive");
+        EXPECT_EQ(words[1]->text(), "Revive");
+        EXPECT_EQ(words[2]->text(), "OK");
+        expect_played("press cashbtn\nwait 20\n");
         if (c.revived) {
             EXPECT_EQ(cash(), 0);
             EXPECT_NE(unit_state(), "unit_dead");
