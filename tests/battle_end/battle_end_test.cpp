@@ -176,6 +176,7 @@ TEST_F(BattleEnd, ReviveForCurrencyNeedsThirty) {
             EXPECT_EQ(unit().myhp, unit().maxmyhp);
             EXPECT_FALSE(revive_open());
             EXPECT_EQ(gm().texts[5]->text(), "0");
+            expect_played("await player_turn 600\n");  // the battle goes on
         } else {
             EXPECT_EQ(cash(), 29);
             EXPECT_EQ(unit_state(), "unit_dead");
@@ -184,6 +185,23 @@ TEST_F(BattleEnd, ReviveForCurrencyNeedsThirty) {
         }
         EXPECT_FALSE(result_open());
     }
+}
+
+TEST_F(BattleEnd, AUnitKilledInPlayIsRevivedForCubesAndPlaysOn) {
+    begin({.campaign = true, .stage = 40}, 30);
+    unit().myhp = 1;
+    bool offered = false;
+    for (int turn = 0; turn < 30 && !offered; ++turn) {
+        ASSERT_FALSE(play("await player_turn 1200\npull unit -1.0 -0.5 8\n").has_value());
+        offered = !play("await popup alivepopupmgr 900\n").has_value() || revive_open();
+    }
+    ASSERT_TRUE(offered) << "no monster killed the unit";
+    const int before = cash();  // 30 and whatever cubes the unit picked up
+    expect_played("press cashbtn\nwait 20\n");
+    EXPECT_EQ(cash(), before - 30);
+    expect_played("await player_turn 1200\n");
+    EXPECT_NE(unit_state(), "unit_dead");
+    EXPECT_FALSE(result_open());
 }
 
 TEST_F(BattleEnd, GivingUpOpensTheDefeatAndASecondDeathAfterAReviveToo) {
