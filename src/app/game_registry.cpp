@@ -5,6 +5,7 @@
 
 #include "platform/app.h"
 #include "platform/data_dir.h"
+#include "platform/desktop_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "battle/battlestart.h"
@@ -14,6 +15,7 @@
 #include "scenes/sandbox.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
+#include "screens/servicetexts.h"
 
 namespace pb {
 
@@ -39,6 +41,11 @@ status load_game() {
         if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
         OpenSaveStore(*dir / std::string(progress_store_file));
     }
+    // The outside services: the desktop's own, with the run's switches (checked by the front door).
+    auto switches = parse_service_switches(current_app_options().services);
+    install_desktop_services({.data_dir = dir ? *dir : std::filesystem::path{},
+                              .switches = switches ? *switches : service_switches{}});
+    InstallServiceTexts();
     dataloader loader;
     status loaded = loader.LoadAll();
     if (!loaded) return loaded;

@@ -11,6 +11,7 @@
 
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
+#include "platform/desktop_services.h"
 #include "platform/display.h"
 #include "platform/fx_passes.h"
 #include "platform/renderer.h"
@@ -128,7 +129,9 @@ std::string app_usage() {
            "  --log-level LEVEL      debug, info, warn, error or off\n"
            "  --mode MODE            battle mode for this run: endless or campaign\n"
            "  --stage N              campaign stage for this run, 1..200\n"
-           "  --unit K               unit for this run, 1..9\n";
+           "  --unit K               unit for this run, 1..9\n"
+           "  --services LIST        desktop service switches, comma-separated: video-never, video-fails,\n"
+           "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n";
 }
 
 result<app_options> parse_app_options(const std::vector<std::string>& args) {
@@ -169,6 +172,11 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             if (!parse_int(*v, n) || n < 1 || n > top)
                 return error{a + " needs a whole number from 1 to " + std::to_string(top) + ", not \"" + *v + "\""};
             (stage ? o.stage : o.unit) = n;
+        } else if (a == "--services") {
+            auto v = value("a list of switches");
+            if (!v) return error{v.message()};
+            if (auto sw = parse_service_switches(*v); !sw) return error{"--services: " + sw.message()};
+            o.services = *v;
         } else if (a == "--scene" || a == "--script" || a == "--dump-state" || a == "--screenshot" ||
                    a == "--data-dir" || a == "--assets" || a == "--log-level") {
             auto v = value(a == "--scene" ? "a scene name" : a == "--log-level" ? "a level" : a == "--data-dir" || a == "--assets" ? "a folder" : "a file");
@@ -194,6 +202,13 @@ int run_app(int argc, char** argv, const app_game& game) {
         return 2;
     }
     g_options = *parsed;
+    if (const char* env = std::getenv("PELLBROOK_SERVICES"); env && g_options.services.empty()) {
+        if (auto sw = parse_service_switches(env); !sw) {
+            std::fprintf(stderr, "pellbrook: PELLBROOK_SERVICES: %s\n", sw.message().c_str());
+            return 2;
+        }
+        g_options.services = env;
+    }
     const app_options& o = g_options;
     if (o.help) { std::fputs(app_usage().c_str(), stdout); return 0; }
     if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
@@ -271,6 +286,12 @@ int run_app(int argc, char** argv, const app_game& game) {
         // Destroyed before the renderer (declared after it): it frees textures through it.
         std::unique_ptr<effect_passes> fx;
         if (view) fx = install_effect_passes(*view, eng);
+        // Sharing saves the frame as drawn: the renderer draws it again into a PNG.
+        if (view)
+            set_frame_capture([&eng, r = view.get()](const std::filesystem::path& file) {
+                r->draw(eng);
+                return r->save_png(file.string());
+            });
         const auto fit_camera = [&] {
             if (!view) return;
             view->refresh_size(eng);
@@ -354,6 +375,7 @@ int run_app(int argc, char** argv, const app_game& game) {
                 exit_code = 1;
             }
         }
+        set_frame_capture(nullptr);
     }
     audio().shutdown();
     SDL_Quit();

@@ -26,6 +26,8 @@ struct app_options {
     std::string data_dir;
     std::string asset_dir;
     std::string log_level;
+    // Desktop service switches (--services or PELLBROOK_SERVICES), checked words.
+    std::string services;
     // Start a battle directly: the mode, the stage (as the player counts,
     // 1..200) and the unit (1..9); empty / 0 when not given.
     std::string mode;

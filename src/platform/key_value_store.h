@@ -67,6 +67,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Where the last open moved a damaged file; empty when nothing was moved.
     const std::filesystem::path& moved_aside() const { return moved_aside_; }
+    // The open connection, for tables of their own that other parts keep in the
+    // same file (the validator checks only this store's table); null when closed.
+    sqlite3* connection() const { return db_; }
 
     bool has(std::string_view key);
 

@@ -22,6 +22,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/game_popups.h"
 #include "scenes/game_values.h"
+#include "screens/videoadsmgr.h"
 #include "scenes/popups.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
@@ -453,6 +454,7 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
 
 void build(pb::engine& e) {
     if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+    EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 
     pb::game_object& gmobj = e.create_object("gamemgr");

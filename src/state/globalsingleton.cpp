@@ -5,9 +5,13 @@
 #include <cassert>
 #include <string>
 
+#include "battle/gamemgr.h"
+#include "platform/engine.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "ui/rewardtargets.h"
+#include "unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Quests
@@ -309,5 +313,45 @@ void globalsingleton::LoadData() {
             quest.CheckClear();
             myquests.push_back(quest);
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rewarded videos
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T* FindLoaded(const char* name) {
+    if (!pb::engine::exists()) return nullptr;
+    pb::game_object* o = pb::engine::current().find(name);
+    return o ? o->get_component<T>() : nullptr;
+}
+
+}  // namespace
+
+void globalsingleton::SetAds() {
+    switch (rewardtype) {
+        case 0:
+            if (auto* roster = FindLoaded<unitdrawbase>("unitpopupmgr")) roster->GetUnit();
+            break;
+        case 1:
+            totalcash += 20;
+            CheckQuest(5, -1);
+            if (auto* gm = FindLoaded<gamemgr>("gamemgr")) gm->ResetCashText();
+            // Saved at once: a game closed before the battle's end keeps it.
+            SaveData();
+            break;
+        case 2:
+            if (auto* unit = FindLoaded<unitcontrol>("unit")) unit->AliveUnit();
+            break;
+        case 3:
+            totalenergy += 10;
+            if (auto* map = FindLoaded<baseui>("campainmgr")) map->OnReset(2);
+            StateSaveData();
+            break;
+        default:
+            break;
     }
 }

@@ -70,6 +70,12 @@ public:
     // Keys missing from a known store keep the values in memory.
     void LoadData();
 
+    // Pays a watched rewarded video by rewardtype: 0 a free unit draw (on
+    // "unitpopupmgr"), 1 twenty currency, 2 a revive (on "unit"), 3 ten energy
+    // (above the cap too). Rewards for a screen that is not loaded are skipped;
+    // every reward is saved when given.
+    void SetAds();
+
     // Quests. Every quest whose kind and subject match advances by one.
     void CheckQuest(int32_t value1, int32_t value3);
     // Draws a new quest; inserts it at slot num when isinsert, else appends it.

@@ -160,6 +160,9 @@ TEST_F(popups_test, cancel_on_the_quit_question_goes_on_and_ok_quits_after_savin
 }
 
 TEST_F(popups_test, ok_on_a_notice_only_closes_and_on_energy_asks_for_a_video) {
+    // The battle's own video requester stands aside for the fake one below.
+    hr().eng().destroy(*hr().find("videoadsmgr"));
+    hr().frames(1);
     g().totalcash = 5;
     g().rewardtype = 0;
     msg().SetMessageType(messagepopupmgr::cube_lack, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);

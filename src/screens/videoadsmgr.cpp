@@ -1,0 +1,80 @@
+#include "screens/videoadsmgr.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "screens/messagemgr.h"
+#include "state/globalsingleton.h"
+
+namespace {
+
+// Counts scene loads, so a result can tell whether its scene is still the one loaded.
+class scene_load_counter : public pb::engine_system {
+public:
+    uint64_t loads = 0;
+    void on_scene_unloading(pb::engine&) override { ++loads; }
+};
+
+scene_load_counter& counter(pb::engine& e) {
+    if (auto* c = e.find_system<scene_load_counter>()) return *c;
+    return e.add_system(std::make_unique<scene_load_counter>());
+}
+
+// The notice for a video that cannot be shown, by language (en, kr, jp, cn).
+const char* const k_videoerror[] = {
+    "No video can be shown right now. Please try again later.",
+    "지금은 영상을 보여 줄 수 없어요. 잠시 후 다시 시도해 주세요.",
+    "今は動画を表示できません。しばらくしてからもう一度お試しください。",
+    "现在无法播放视频，请稍后再试。",
+};
+
+}  // namespace
+
+void videoadsmgr::ShowVideoError() {
+    pb::game_object* canvas = eng().find("messageCanvas");
+    auto* popup = canvas ? canvas->get_component<messagepopupmgr>() : nullptr;
+    if (!popup) return;
+    const int32_t l = globalsingleton::Instance().ltype;
+    popup->errormsg = k_videoerror[l >= 0 && l < 4 ? l : 0];
+    popup->SetMessageType(messagepopupmgr::error_msg, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
+}
+
+void videoadsmgr::awake() {
+    eng().dont_destroy_on_load(owner());
+    counter(eng());
+    if (auto* video = pb::services().video.get()) video->initialise(k_appid);
+}
+
+void videoadsmgr::on_destroy() { *alive_ = false; }
+
+void videoadsmgr::ShowRewardedAd(int /*placement*/) {
+    pb::rewarded_video* video = pb::services().video.get();
+    // Not ready: no video and no reward, but the player is told.
+    if (!video || !video->is_ready(k_placement)) {
+        ShowVideoError();
+        return;
+    }
+    const uint64_t asked_in = counter(eng()).loads;
+    pb::engine* e = &eng();
+    video->show(k_placement, [this, alive = alive_, asked_in, e](pb::video_result r) {
+        if (!*alive || counter(*e).loads != asked_in) return;
+        HandleShowResult(r);
+    });
+}
+
+void videoadsmgr::HandleShowResult(pb::video_result result) {
+    switch (result) {
+        case pb::video_result::failed:
+            PB_LOG_ERROR("The ad failed to be shown.");
+            ShowVideoError();
+            break;
+        case pb::video_result::skipped: PB_LOG_INFO("The ad was skipped before reaching the end."); break;
+        case pb::video_result::finished: globalsingleton::Instance().SetAds(); break;
+    }
+}
+
+videoadsmgr& EnsureVideoRequester(pb::engine& e) {
+    for (pb::game_object* o : e.objects())
+        if (o->name() == "videoadsmgr")
+            if (auto* v = o->get_component<videoadsmgr>()) return *v;
+    return e.create_object("videoadsmgr").add_component<videoadsmgr>();
+}
