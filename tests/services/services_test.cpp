@@ -4,8 +4,12 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "battle/fixture.h"
 #include "platform/desktop_services.h"
@@ -315,6 +319,37 @@ TEST_F(Services, PermissionFollowsWhetherTheScreenshotFolderIsWritable) {
     auto& q = *h->find("permissionmgr")->get_component<permissionmgr>();
     EXPECT_TRUE(q.finished());
     EXPECT_EQ(q.requestcount(), 0);
+}
+
+// The executable: a bad switch is exit 2 with one line, by option or environment;
+// a good one reaches the game services and the dump.
+TEST(ServiceSwitches, ThroughTheExecutable) {
+    temp_dir d;
+    auto run = [&](const std::string& env, const std::string& args) {
+        const fs::path err = d.path / "err.txt";
+        const std::string cmd = env + " " + PB_TEST_EXE + " --headless --frames 3 --data-dir " + d.path.string() + " " +
+                                args + " 2>" + err.string() + " >/dev/null";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    };
+    const auto [code, err] = run("", "--services video-never,nope");
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(err, "pellbrook: --services: unknown service switch \"nope\" (video-never, video-fails, video-finishes, "
+                   "video-skips, signed-out)\n");
+    const auto [envcode, enverr] = run("PELLBROOK_SERVICES=loud", "");
+    EXPECT_EQ(envcode, 2);
+    EXPECT_NE(enverr.find("PELLBROOK_SERVICES: unknown service switch \"loud\""), std::string::npos) << enverr;
+
+    const fs::path dump = d.path / "dump.json";
+    const auto [okcode, okerr] = run("PELLBROOK_SERVICES=video-finishes", "--services signed-out --dump-state " + dump.string());
+    ASSERT_EQ(okcode, 0) << okerr;
+    std::ifstream in(dump);
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["services"]["signed_in"], false) << "the option wins over the environment";
+    EXPECT_EQ(j["services"]["video"]["state"], "idle");
 }
 
 TEST(ServiceSwitches, WordsAndErrors) {
