@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "screens/messagemgr.h"
+#include "screens/permissionmgr.h"
 #include "state/globalsingleton.h"
 
 namespace {
@@ -76,5 +77,8 @@ videoadsmgr& EnsureVideoRequester(pb::engine& e) {
     for (pb::game_object* o : e.objects())
         if (o->name() == "videoadsmgr")
             if (auto* v = o->get_component<videoadsmgr>()) return *v;
-    return e.create_object("videoadsmgr").add_component<videoadsmgr>();
+    pb::game_object& o = e.create_object("videoadsmgr");
+    // The permission request rides along: it starts once, as soon as the game runs.
+    o.add_component<permissionmgr>();
+    return o.add_component<videoadsmgr>();
 }

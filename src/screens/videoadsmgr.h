@@ -31,5 +31,6 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Creates "videoadsmgr" once per engine (later calls find the first one).
+// Creates "videoadsmgr" once per engine (later calls find the first one), with
+// the permission requester on the same object.
 videoadsmgr& EnsureVideoRequester(pb::engine& e);

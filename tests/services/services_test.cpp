@@ -185,6 +185,9 @@ TEST_F(Services, AResultAfterTheSceneChangedDoesNotReachTheOldScene) {
     int requesters = 0;
     for (pb::game_object* o : hr().eng().objects()) requesters += o->name() == "videoadsmgr";
     EXPECT_EQ(requesters, 1) << "one requester per process";
+    auto* asker = hr().find("videoadsmgr")->get_component<permissionmgr>();
+    ASSERT_NE(asker, nullptr);
+    EXPECT_TRUE(asker->finished()) << "the data folder can take screenshots";
 }
 
 // --- game services --------------------------------------------------------------------------------
