@@ -163,8 +163,7 @@ void RegisterBattlePopupAutomation() {
             }
         return r;
     });
-    // "popup NAME": the screen NAME shows its popup panel.
-    pb::register_await_condition_with_argument("popup", [](const pb::engine& e, std::string_view name) { return panel_open(e, name); });
+    // "popup NAME" is registered once, with the persistent popups (scenes/popups.cpp).
 }
 
 }  // namespace gamescene

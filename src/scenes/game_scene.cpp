@@ -490,6 +490,7 @@ namespace gamescene {
 void register_scene(pb::engine& e) {
     RegisterBattleAutomation();
     RegisterBattlePopupAutomation();
+    popups::RegisterPopupAutomation();  // "popup NAME", for the battle's popups and the persistent ones
     e.register_scene("game", [](pb::engine& en) { build(en); });
 }
 }  // namespace gamescene
