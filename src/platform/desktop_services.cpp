@@ -91,7 +91,7 @@ void show_list_screen(bool achievements) {
     overlay::icon_button(panel, "servicesclosebtn", {440, 270}, "ui/icon_close",
                          [achievements] { close_overlay(achievements ? "achievementscreen" : "leaderboardscreen"); });
 
-    // Rows: up to eight, the most recent first.
+    // One row per identifier, in name order.
     struct row { std::string left, right, below; };
     std::vector<row> rows;
     if (achievements) {
@@ -100,11 +100,16 @@ void show_list_screen(bool achievements) {
         for (const auto& l : stored_leaderboards())
             rows.push_back({l.id, std::to_string(l.best) + "  /  " + std::to_string(l.last), l.date});
     }
-    constexpr size_t max_rows = 6;
+    // A list that scrolls when it is longer than the panel shows.
     if (rows.empty()) rows.push_back({"-", "", ""});
-    for (size_t i = 0; i < rows.size() && i < max_rows; ++i) {
-        const float y = 170.0f - static_cast<float>(i) * 84.0f;
-        game_object& r = overlay::child(panel, "row" + std::to_string(i), {0, y}, {820, 76});
+    constexpr float row_gap = 84.0f;
+    const float height = static_cast<float>(rows.size()) * row_gap;
+    ui_scroll_view& view = create_scroll_view(panel, "list", ui_rect_def{.position = {0, -40}, .size = {840, 440}},
+                                              {840, height}, ui_scroll_view_def{.horizontal = false});
+    game_object& content = view.content()->owner();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const float y = height * 0.5f - row_gap * 0.5f - static_cast<float>(i) * row_gap;
+        game_object& r = overlay::child(content, "row" + std::to_string(i), {0, y}, {820, 76});
         r.add_component<ui_image>(ui_image_def{.picture = "ui/panel_inner", .raycast_target = false});
         overlay::text(r, "name", {-110, 10}, {560, 44}, rows[i].left, 30, texts.font, text_align::middle_left);
         overlay::text(r, "date", {-110, -22}, {560, 26}, rows[i].below, 20, texts.font, text_align::middle_left);

@@ -16,6 +16,7 @@
 #include "platform/key_value_store.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
+#include "platform/ui_widgets.h"
 #include "scenes/gamecenterpopup.h"
 #include "screens/gamecentermgr.h"
 #include "screens/messagemgr.h"
@@ -262,6 +263,25 @@ TEST_F(Services, LeaderboardPopupOpensTheScreensOnlyWhenSignedIn) {
             }
         }
     }
+}
+
+TEST_F(Services, AListLongerThanThePanelScrolls) {
+    for (int i = 0; i < 10; ++i) pb::services().games->unlock_achievement("kind " + std::to_string(i));
+    h.emplace(1);
+    h->eng().register_scene("empty", [](pb::engine&) {});
+    ASSERT_TRUE(h->load_scene("empty"));
+    h->frames(1);
+    pb::services().games->show_achievements();
+    h->frames(1);
+    pb::game_object* list = h->find("list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(h->find("row9"), nullptr);
+    auto* content = list->get_component<pb::ui_scroll_view>()->content();
+    const float before = content->anchored_position().y;
+    const pb::vec2 at = centre_of(*list);
+    h->drag(at, {at.x, at.y - 300.0f}, 10);
+    h->frames(30);
+    EXPECT_GT(content->anchored_position().y, before + 50.0f) << "dragged up, the list shows its later rows";
 }
 
 // --- sharing and permissions -------------------------------------------------------------------
