@@ -49,6 +49,8 @@ void fill(pb::harness& h) {
     for (int i = 0; i < 32; ++i) mm->MonsterCreate(i % 16, -5.6f + 0.36f * static_cast<float>(i));
     for (int i = 0; i < 20; ++i) im->ItemCreate(false);
     globalsingleton::Instance().tstate = globalsingleton::game_myturnend;
+    // The unit does not die here: a death opens popups, a one-off cost that is not the frame's.
+    u->maxmyhp = u->myhp = 1000000;
     if (u->unitstate == unitcontrol::unit_dead) u->AliveUnit();
     u->UnitRun({-1.2f, -0.8f});
     u->SetUnitState(unitcontrol::unit_jumping);

@@ -6,10 +6,14 @@
 #include "monster/monsterobj.h"
 #include "platform/log.h"
 #include "platform/particles.h"
+#include "platform/routine.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 
 void monstermgr::start() {
+    // Every monster may run its wind-up, hurt check and turn pop-up at once,
+    // beside the battle's own routines: their frames are ready before play.
+    pb::reserve_routine_frames(4 * Constants::TOTALMON + 32);
     monsterlist.clear();
     mons.clear();
     for (int i = 0; i < Constants::TOTALMON; ++i) {

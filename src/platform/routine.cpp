@@ -56,6 +56,19 @@ void routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     g_free[c] = b;
 }
 
+void reserve_routine_frames(int per_class) {
+    if (!PB_ROUTINE_POOL) return;
+    for (std::size_t c = 0; c < k_classes.size() && k_classes[c] <= 1024; ++c) {
+        int have = 0;
+        for (free_block* b = g_free[c]; b && have < per_class; b = b->next) ++have;
+        for (; have < per_class; ++have) {
+            auto* b = static_cast<free_block*>(::operator new(k_classes[c]));
+            b->next = g_free[c];
+            g_free[c] = b;
+        }
+    }
+}
+
 void routine::promise_type::unhandled_exception() noexcept {
     PB_LOG_ERROR("a timed routine threw an exception; stopping");
     std::abort();

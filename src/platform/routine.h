@@ -63,6 +63,11 @@ private:
     handle_type h_{};
 };
 
+// Tops the frame pool up to `per_class` free frames of every size up to 1 KiB,
+// so a scene that may run many routines at once (a battle's monsters all
+// attacking) meets its high-water mark without the heap. Set-up time only.
+void reserve_routine_frames(int per_class);
+
 // co_await wait_seconds(0.5f): resumes once 0.5 s of game time have passed.
 struct wait_seconds {
     float seconds;
