@@ -1,0 +1,167 @@
+#include "scenes/option_popups.h"
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+#include "platform/ui_popup.h"
+#include "platform/ui_widgets.h"
+#include "screens/firstoptionmgr.h"
+#include "screens/optionpopupmgr.h"
+
+namespace options {
+
+namespace {
+
+// --- layout, canvas units ---------------------------------------------------------------
+
+constexpr pb::color k_ink = pb::color::rgb(0x2a1f3d);  // dark text on the cream panels
+constexpr pb::color k_dim = pb::color::rgb(0x000000, 0.55f);
+constexpr float k_outline = 3.0f;
+
+const pb::ui_rect_def k_stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
+
+pb::ui_rect_def centred(pb::vec2 position, pb::vec2 size) {
+    return {.anchor_min = {0.5f, 0.5f}, .anchor_max = {0.5f, 0.5f}, .position = position, .size = size};
+}
+
+pb::game_object& child(pb::game_object& parent, std::string name, pb::ui_rect_def rect) {
+    pb::game_object& o = parent.eng().create_object(std::move(name), &parent);
+    o.add_component<pb::ui_rect>(rect);
+    return o;
+}
+
+pb::ui_image& image(pb::game_object& parent, std::string name, pb::ui_rect_def rect, std::string picture) {
+    return child(parent, std::move(name), rect)
+        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .raycast_target = false});
+}
+
+pb::ui_text& label(pb::game_object& parent, std::string name, pb::ui_rect_def rect, float size) {
+    return child(parent, std::move(name), rect)
+        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .outline = k_outline, .outline_color = k_ink});
+}
+
+pb::ui_text& ink(pb::game_object& parent, std::string name, pb::ui_rect_def rect, float size, pb::text_align align) {
+    return child(parent, std::move(name), rect)
+        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .tint = k_ink, .align = align, .wrap = true});
+}
+
+pb::ui_button& button(pb::game_object& parent, std::string name, pb::ui_rect_def rect, std::string picture) {
+    return pb::create_button(parent, std::move(name), rect, {.picture = std::move(picture)});
+}
+
+// The panel that opens and closes: a dimming layer that takes every touch, and
+// the "bg" card with the popup animations.
+pb::game_object& popup_card(pb::game_object& root, std::string panelname, pb::vec2 cardsize, baseui& screen) {
+    pb::game_object& panel = child(root, std::move(panelname), k_stretch);
+    panel.add_component<pb::ui_image>(pb::ui_image_def{.tint = k_dim});
+    pb::game_object& bg = child(panel, "bg", centred({0, 0}, cardsize));
+    bg.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/panel"});
+    pb::add_popup_animations(bg);
+    panel.set_active(false);
+    screen.popuppanel = &panel;
+    return bg;
+}
+
+// The headline ribbon with an icon on it.
+void header(pb::game_object& bg, float top, const char* icon) {
+    pb::game_object& ribbon = image(bg, "header", centred({0, top - 20.0f}, {460, 100}), "ui/panel_header").owner();
+    image(ribbon, "headericon", centred({0, 6}, {72, 72}), icon);
+}
+
+// --- options -----------------------------------------------------------------------------------
+
+constexpr pb::vec2 k_option_card{800, 620};
+constexpr float k_row_top = 170.0f;  // centre of the first switch row
+constexpr float k_row_gap = 100.0f;
+constexpr pb::vec2 k_row{680, 90};
+constexpr float k_icon_x = -280.0f;
+constexpr pb::vec2 k_row_text{300, 70};
+constexpr float k_row_text_x = -60.0f;  // left-aligned, starting right of the icon
+constexpr pb::vec2 k_switch{128, 64};
+constexpr float k_switch_x = 220.0f;
+constexpr float k_language_y = -140.0f;
+constexpr float k_quick_y = -240.0f;  // the four direct language buttons
+constexpr pb::vec2 k_quick_btn{164, 72};
+constexpr float k_quick_gap = 172.0f;
+constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
+constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
+
+void build_options(pb::game_object& canvas) {
+    pb::game_object& root = child(canvas, "optionpopupmgr", k_stretch);
+    auto& mgr = root.add_component<optionpopupmgr>();
+    for (const char* l : k_languages) mgr.pics.push_back(std::string("image/") + l + "/language");
+    pb::game_object& bg = popup_card(root, "optionpanel", k_option_card, mgr);
+    const float top = k_option_card.y * 0.5f;
+    header(bg, top, "ui/icon_settings");
+
+    mgr.images.assign(4, nullptr);
+    static constexpr const char* switches[3] = {"Toggle1", "Toggle2", "Toggle3"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i + 1);
+        pb::game_object& row = image(bg, "optionrow" + n, centred({0, k_row_top - k_row_gap * static_cast<float>(i)}, k_row),
+                                     "ui/panel_inner").owner();
+        mgr.images[i + 1] = &image(row, "optionicon" + n, centred({k_icon_x, 0}, {64, 64}), "");
+        mgr.texts.push_back(&ink(row, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), 34.0f, pb::text_align::middle_left));
+        pb::ui_toggle& t = pb::create_toggle(row, switches[i], centred({k_switch_x, 0}, k_switch),
+                                             {.background = "ui/toggle_off", .checkmark = "ui/toggle_on", .box = k_switch,
+                                              .checkmark_tint = pb::color::white()});
+        // The "on" picture covers the "off" one whole.
+        if (pb::game_object* check = t.checkmark()) check->get_component<pb::ui_rect>()->set_size_delta({0, 0});
+        mgr.toggles.push_back(&t);
+    }
+
+    // The chooser: a language picture between two arrows.
+    pb::game_object& row = image(bg, "languagerow", centred({0, k_language_y}, {k_row.x, 100}), "ui/panel_inner").owner();
+    image(row, "languageicon", centred({k_icon_x, 0}, {64, 64}), "ui/icon_language");
+    pb::ui_button& left = button(row, "leftbtn", centred({-180, 0}, {80, 80}), "ui/button_round_blue");
+    image(left.owner(), "icon", centred({0, 0}, {48, 48}), "ui/icon_back");
+    mgr.images[0] = &image(row, "languagepic", centred({30, 0}, {260, 78}), mgr.pics[0]);
+    pb::ui_button& right = button(row, "rightbtn", centred({240, 0}, {80, 80}), "ui/button_round_blue");
+    image(right.owner(), "icon", centred({4, 0}, {48, 48}), "ui/icon_play");
+    mgr.btns = {&left, &right};
+
+    for (size_t l = 0; l < 4; ++l) {
+        const float x = k_quick_gap * (static_cast<float>(l) - 1.5f);
+        pb::ui_button& quick = button(bg, k_quick_names[l], centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
+        image(quick.owner(), "languagepic", centred({0, 2}, {140, 42}), mgr.pics[l]);
+        mgr.btns.push_back(&quick);
+    }
+
+    pb::ui_button& close = button(bg, "closebtn", centred({k_option_card.x * 0.5f - 24.0f, top - 24.0f}, {88, 88}),
+                                  "ui/button_round_red");
+    image(close.owner(), "icon", centred({0, 0}, {52, 52}), "ui/icon_close");
+    mgr.btns.push_back(&close);
+}
+
+// --- first-run quality question ------------------------------------------------------------------
+
+constexpr pb::vec2 k_first_card{720, 440};
+constexpr pb::vec2 k_answer_btn{256, 96};
+constexpr float k_answer_x = 150.0f;
+constexpr float k_answer_y = -130.0f;
+
+void build_first(pb::game_object& canvas) {
+    pb::game_object& root = child(canvas, "firstoptionmgr", k_stretch);
+    auto& mgr = root.add_component<firstoptionmgr>();
+    pb::game_object& bg = popup_card(root, "firstoptionpanel", k_first_card, mgr);
+    header(bg, k_first_card.y * 0.5f, "ui/icon_quality_on");
+
+    pb::ui_text& question = ink(bg, "questiontext", centred({0, 40}, {600, 150}), 38.0f, pb::text_align::middle_center);
+    pb::ui_button& on = button(bg, "onbtn", centred({-k_answer_x, k_answer_y}, k_answer_btn), "ui/button_green");
+    pb::ui_text& onlabel = label(on.owner(), "label", centred({0, 2}, {220, 80}), 38.0f);
+    pb::ui_button& off = button(bg, "offbtn", centred({k_answer_x, k_answer_y}, k_answer_btn), "ui/button_blue");
+    pb::ui_text& offlabel = label(off.owner(), "label", centred({0, 2}, {220, 80}), 38.0f);
+    mgr.texts = {&question, &onlabel, &offlabel};
+    mgr.btns = {&on, &off};
+}
+
+}  // namespace
+
+void BuildOptionPopups(pb::engine& /*e*/, pb::game_object& canvas) {
+    build_options(canvas);
+    build_first(canvas);
+}
+
+}  // namespace options
