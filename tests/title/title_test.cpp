@@ -1,0 +1,177 @@
+// The title screen driven as a player would: presses, the back key and awaits,
+// judged from the state dump.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/harness.h"
+#include "platform/resources.h"
+#include "platform/script.h"
+#include "platform/ui.h"
+#include "scenes/game_scene.h"
+#include "scenes/title_scene.h"
+#include "screens/messagemgr.h"
+#include "screens/titlemgr.h"
+#include "state/dataloader.h"
+#include "state/globalsingleton.h"
+#include "ui/battlepopups.h"
+
+namespace {
+
+class title_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pb::set_asset_root(PB_TEST_ASSET_DIR);
+        globalsingleton::Instance().ltype = globalsingleton::lng_en;
+        dataloader loader;
+        ASSERT_TRUE(loader.LoadAll()) << "shipped data";
+    }
+
+    void SetUp() override {
+        globalsingleton& g = globalsingleton::Instance();
+        g.ltype = globalsingleton::lng_en;
+        g.gmode = globalsingleton::campain_mode;
+        g.nowunit = 0;
+        g.totalcash = 0;
+        g.isfirstexcute = false;
+        g.myquests.assign(3, questdata{});
+    }
+
+    void enter() {
+        h.emplace(1);
+        gamescene::register_scene(h->eng());
+        titlescene::register_scene(h->eng());
+        ASSERT_TRUE(h->load_scene("title"));
+        h->frames(2);
+    }
+
+    void play(const std::string& text) {
+        auto cmds = pb::parse_script(text, "test");
+        ASSERT_TRUE(cmds) << cmds.message();
+        pb::script_runner runner(std::move(*cmds), "test");
+        for (int guard = 0; guard < 10000 && !runner.finished(); ++guard) {
+            runner.before_frame(h->eng());
+            ASSERT_FALSE(runner.failure()) << runner.failure()->message;
+            h->frames(1);
+        }
+        ASSERT_TRUE(runner.finished());
+    }
+
+    // An object's entry in the state dump.
+    nlohmann::ordered_json dumped(const std::string& name) {
+        const nlohmann::ordered_json d = h->dump();
+        for (const auto& o : d["objects"])
+            if (o["name"] == name) return o;
+        return {};
+    }
+    bool active(const std::string& name) { return dumped(name).value("active", false); }
+    bool showing(const char* popup) {
+        auto* s = h->find(popup)->get_component<baseui>();
+        return s->popuppanel && s->popuppanel->active_in_hierarchy();
+    }
+    globalsingleton& g() { return globalsingleton::Instance(); }
+
+    std::optional<pb::harness> h;
+};
+
+TEST_F(title_test, endless_button_starts_a_battle_in_the_endless_mode) {
+    enter();
+    play("press infinitybtn\nawait player_turn 600\n");
+    EXPECT_NE(h->find("gamemgr"), nullptr);
+    EXPECT_EQ(h->find("titlemgr"), nullptr);
+    EXPECT_EQ(g().gmode, globalsingleton::infinity_mode);
+    EXPECT_EQ(h->dump()["battle"]["mode"], "endless");
+}
+
+TEST_F(title_test, campaign_button_without_a_map_stays_on_the_title) {
+    enter();
+    play("press campainbtn\nwait 10\n");
+    EXPECT_NE(h->find("titlemgr"), nullptr);
+}
+
+TEST_F(title_test, quest_button_opens_the_quests_in_title_mode) {
+    enter();
+    auto* quests = h->find("questCanvas")->get_component<pausepopupbase>();
+    quests->istitle = false;  // as a battle's pause screen would leave it
+    play("press questbtn\nawait popup questCanvas 60\n");
+    EXPECT_TRUE(quests->istitle);
+}
+
+TEST_F(title_test, back_closes_the_top_popup_first_and_asks_to_quit_last) {
+    enter();
+    play("press questbtn\nawait popup questCanvas 60\n");
+    h->find("gamecentermgr")->get_component<baseui>()->SetOpenPopUp();
+    play("await popup gamecentermgr 60\n");
+
+    play("back\nwait 20\n");
+    EXPECT_FALSE(showing("gamecentermgr"));
+    EXPECT_TRUE(showing("questCanvas"));
+
+    play("back\nwait 20\n");
+    EXPECT_FALSE(showing("questCanvas"));
+    EXPECT_FALSE(showing("messageCanvas"));
+
+    play("back\nawait popup messageCanvas 60\n");
+    auto* msg = h->find("messageCanvas")->get_component<messagepopupmgr>();
+    EXPECT_EQ(msg->mtype, messagepopupmgr::game_exit);
+    EXPECT_TRUE(active("canclebtn"));  // two buttons: a question, not a notice
+    EXPECT_FALSE(h->eng().quit_requested());
+
+    play("back\nwait 20\n");
+    EXPECT_FALSE(showing("messageCanvas"));
+    EXPECT_NE(h->find("titlemgr"), nullptr);
+}
+
+TEST_F(title_test, badges_and_currency_follow_the_progress) {
+    struct row { int cash; int cleared; bool drawbadge; bool questbadge; const char* text; };
+    const row rows[] = {
+        {29, -1, false, false, "29"},
+        {30, -1, true, false, "30"},
+        {1234567, 2, true, true, "1,234,567"},
+        {0, 0, false, true, "0"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        g().totalcash = r.cash;
+        g().myquests.assign(3, questdata{});
+        if (r.cleared >= 0) g().myquests[static_cast<size_t>(r.cleared)].iscelar = true;
+        enter();
+        EXPECT_EQ(active("drawbadge"), r.drawbadge);
+        EXPECT_EQ(active("questbadge"), r.questbadge);
+        EXPECT_EQ(h->find("cash")->get_component<pb::ui_text>()->text(), r.text);
+    }
+}
+
+TEST_F(title_test, a_collected_reward_or_spent_currency_updates_the_open_title) {
+    g().totalcash = 40;
+    g().myquests[1].iscelar = true;
+    enter();
+    ASSERT_TRUE(active("drawbadge") && active("questbadge"));
+    g().totalcash = 10;
+    g().myquests[1].iscelar = false;
+    auto* tm = h->find("titlemgr")->get_component<titlemgr>();
+    for (int s = 1; s <= 3; ++s) tm->OnReset(s);
+    h->frames(1);
+    EXPECT_FALSE(active("drawbadge"));
+    EXPECT_FALSE(active("questbadge"));
+    EXPECT_EQ(h->find("cash")->get_component<pb::ui_text>()->text(), "10");
+}
+
+TEST_F(title_test, title_picture_follows_the_language_and_unknown_values_read_as_english) {
+    const std::pair<int, const char*> cases[] = {{0, "image/en/title"}, {1, "image/kr/title"}, {2, "image/jp/title"},
+                                                 {3, "image/cn/title"}, {7, "image/en/title"}, {-1, "image/en/title"}};
+    for (const auto& [ltype, picture] : cases) {
+        SCOPED_TRACE(ltype);
+        g().ltype = static_cast<globalsingleton::LANGUAGETYPE>(ltype);
+        enter();
+        auto* img = h->find("titlepic")->get_component<pb::ui_image>();
+        EXPECT_EQ(img->picture(), picture);
+        const pb::vec2 size = img->owner().get_component<pb::ui_rect>()->def().size;
+        EXPECT_EQ(size.x, 720.0f);
+        EXPECT_EQ(size.y, 320.0f);
+    }
+    g().ltype = globalsingleton::lng_en;
+}
+
+}  // namespace
