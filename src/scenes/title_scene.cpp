@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "scenes/gamecenterpopup.h"
+#include "scenes/option_popups.h"
 #include "scenes/popups.h"
 #include "screens/titlemgr.h"
 #include "screens/videoadsmgr.h"
@@ -108,6 +109,7 @@ void build(pb::engine& e) {
     pb::game_object& popupcanvas = e.create_object("titlepopupcanvas");
     popupcanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 10});
     BuildGameCenterPopup(e, popupcanvas);
+    options::BuildOptionPopups(e, popupcanvas);
 }
 
 void register_scene(pb::engine& e) {

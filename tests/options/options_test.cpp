@@ -19,6 +19,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/option_popups.h"
 #include "scenes/popups.h"
+#include "scenes/title_scene.h"
 #include "screens/firstoptionmgr.h"
 #include "screens/optionpopupmgr.h"
 #include "screens/videoadsmgr.h"
@@ -56,6 +57,9 @@ protected:
         dir = pattern;
         ASSERT_TRUE(OpenSaveStore(dir / "progress.db").ok());
         Language(globalsingleton::lng_en);
+        // A save needs the player's three quests, as after a start-up.
+        g().myquests.clear();
+        for (int q = 0; q < 3; ++q) g().CreateQuest(false, 0);
         g().issfx = true;
         g().isbgm = true;
         g().ishighquality = false;
@@ -251,6 +255,17 @@ TEST_F(options_test, the_first_run_answer_is_saved_at_once_and_shown_on_the_swit
         EXPECT_EQ(opt().toggles[2]->is_on(), c.high);
     }
     EXPECT_EQ(first().texts[0]->text(), g().words[7]);
+}
+
+// --- in the title scene -----------------------------------------------------------------------
+
+TEST_F(options_test, in_the_title_the_settings_button_opens_the_options_and_the_back_key_closes_them_saved) {
+    titlescene::register_scene(h->eng());
+    ASSERT_TRUE(h->load_scene("title"));
+    play("wait 5\npress settingbtn\nawait popup optionpopupmgr 30\nwait 20\npress Toggle3\nwait 5\nback\nwait 30\n");
+    EXPECT_FALSE(showing(opt()));
+    EXPECT_EQ(h->eng().scene_name(), "title");
+    EXPECT_TRUE(pb::progress_store().get_bool("ishighquality", false));
 }
 
 // --- layout ------------------------------------------------------------------------------------
