@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 python3 - "$exe" "$work" <<'PY'
 import os, resource, subprocess, sys, time
 exe, work = sys.argv[1], sys.argv[2]
-p = subprocess.Popen([exe, "--headless", "--seed", "3", "--frames", os.environ.get("FRAMES", "10000"), "--script", f"{work}/run.txt",
+p = subprocess.Popen([exe, "--headless", "--scene", "game", "--seed", "3", "--frames", os.environ.get("FRAMES", "10000"), "--script", f"{work}/run.txt",
                       "--data-dir", f"{work}/data"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 samples = []
 start = time.time()

@@ -8,14 +8,16 @@
 #include "platform/desktop_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/system.h"
 #include "battle/battlestart.h"
 #include "scenes/gallery.h"
 #include "scenes/game_scene.h"
+#include "scenes/intro_scene.h"
 #include "scenes/popups.h"
 #include "scenes/sandbox.h"
 #include "scenes/title_scene.h"
-#include "state/dataloader.h"
 #include "state/savestore.h"
+#include "screens/intromgr.h"
 #include "screens/servicetexts.h"
 
 namespace pb {
@@ -47,25 +49,35 @@ status load_game() {
     install_desktop_services({.data_dir = dir ? *dir : std::filesystem::path{},
                               .switches = switches ? *switches : service_switches{}});
     InstallServiceTexts();
-    dataloader loader;
-    status loaded = loader.LoadAll();
+    // The language (chosen from the device on the first start) and its texts
+    // and tables, loaded here once so bad data ends the run before any scene;
+    // the intro finds them loaded.
+    intromgr::ChooseLanguage(device_language());
+    status loaded = intromgr::LoadLanguageData();
     if (!loaded) return loaded;
-    // A battle started directly (the default start, or --scene game) plays
-    // from the stored progress, with the run's own choices on top.
+    // A battle started directly (--scene game, or --mode, --stage or --unit)
+    // plays from the stored progress, with the run's own choices on top; the
+    // normal start leaves restoring progress to the intro.
     const app_options& o = current_app_options();
-    if (o.scene.empty() || o.scene == "game") return ApplyBattleStart(o.mode, o.stage, o.unit);
+    if (DirectBattleStart()) return ApplyBattleStart(o.mode, o.stage, o.unit);
     if (!o.mode.empty() || o.stage > 0 || o.unit > 0) return error{"--mode, --stage and --unit need --scene game"};
     return {};
+}
+
+bool DirectBattleStart() {
+    const app_options& o = current_app_options();
+    return o.scene == "game" || (o.scene.empty() && (!o.mode.empty() || o.stage > 0 || o.unit > 0));
 }
 
 void register_game_scenes(engine& e) {
     sandbox::register_scene(e);
     gallery::register_scene(e);
     gamescene::register_scene(e);
+    introscene::register_scene(e);
     titlescene::register_scene(e);
     popups::RegisterPopupAutomation();
 }
 
-const char* first_scene_name() { return "game"; }
+const char* first_scene_name() { return "intro"; }
 
 }  // namespace pb

@@ -4,11 +4,15 @@
 
 namespace pb {
 class engine;
-// Loads the tables and texts of the current language and opens the saved
-// progress in the data folder (--data-dir, else the platform's default).
+// Opens the saved progress in the data folder (--data-dir, else the platform's
+// default), chooses the language and loads its tables and texts; a battle
+// started directly also restores progress (otherwise the intro does).
 // Fails with the first bad resource, naming its row and key.
 status load_game();
 void register_game_scenes(engine& e);
+// True when the run starts a battle straight away (--scene game, or --mode,
+// --stage or --unit without --scene) instead of the intro.
+bool DirectBattleStart();
 // The scene the game starts in when --scene is not given.
 const char* first_scene_name();
 }  // namespace pb

@@ -428,6 +428,9 @@ void engine::do_load_scene() {
     free_destroyed();
     physics_->contacts().clear();
     debug_draw_physics = false;
+    // A scene left in slow motion or frozen does not pass its time scale on.
+    time_.scale = 1.0f;
+    time_.fixed_delta = time_state{}.fixed_delta;
     scene_name_ = pending_scene_;
     const auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const scene_entry& s) { return s.name == scene_name_; });
     const scene_builder builder = it->builder;  // the builder may register scenes

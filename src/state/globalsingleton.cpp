@@ -171,6 +171,10 @@ namespace {
 
 std::string numbered(const char* prefix, int32_t n) { return prefix + std::to_string(n); }
 
+// Highest unit level a load accepts (shown as 1000): far past what draws reach,
+// and past where the derived stats stop growing.
+constexpr int32_t k_maxunitlevel = 999;
+
 // Collects the first failure of a run of writes.
 struct batch {
     pb::key_value_store& store;
@@ -289,8 +293,10 @@ void globalsingleton::LoadData() {
     for (int32_t i = 0; i < units; ++i) {
         unitdata& unit = defaultunit[i];
         unit.isopen = store.get_bool(numbered("unitopen", i), unit.isopen);
-        unit.level = store.get_int(numbered("unitlv", i), unit.level);
-        unit.nowexp = store.get_int(numbered("unitexp", i), unit.nowexp);
+        // A damaged or edited file may hold any number: levels stay in the
+        // range play can reach, experience below the next level.
+        unit.level = std::clamp(store.get_int(numbered("unitlv", i), unit.level), 0, k_maxunitlevel);
+        unit.nowexp = std::clamp(store.get_int(numbered("unitexp", i), unit.nowexp), 0, unit.level);
         unit.LevelCalcu();
     }
 

@@ -1,0 +1,45 @@
+#include "scenes/intro_scene.h"
+
+#include "app/game_registry.h"
+#include "platform/engine.h"
+#include "platform/fx_pixelation.h"
+#include "platform/sprite.h"
+#include "scenes/popups.h"
+#include "screens/intromgr.h"
+#include "ui/sfxmgr.h"
+
+namespace introscene {
+
+namespace {
+
+void build(pb::engine& e) {
+    // A battle asked for on the command line skips the intro: the front door
+    // has already restored progress and applied the run's choices.
+    if (pb::DirectBattleStart()) {
+        e.load_scene("game");
+        return;
+    }
+    pb::camera& cam = e.main_camera();
+    cam.position = {0.0f, 0.0f};
+    cam.fit_width(12.8f);
+
+    pb::game_object& logo = e.create_object("logo");
+    logo.add_component<pb::sprite>(pb::sprite_def{.picture = "logo", .size = {6.4f, 4.0f}});
+    logo.add_component<pb::sprite_pixelation>(k_logopixels);
+
+    pb::game_object& mgrobj = e.create_object("intromgr");
+    auto& mgr = mgrobj.add_component<intromgr>();
+    mgr.sprites.push_back(logo.get_component<pb::sprite>());
+    mgr.soundtotal = soundmgr_template;
+    mgr.massagepopup = popups::message_template;
+    mgr.questpopup = popups::quest_template;
+}
+
+}  // namespace
+
+void register_scene(pb::engine& e) {
+    popups::RegisterPopupAutomation();
+    e.register_scene("intro", [](pb::engine& en) { build(en); });
+}
+
+}  // namespace introscene
