@@ -149,8 +149,8 @@ unitpopupmgr& BuildUnitPopup(pb::engine& e, pb::game_object& canvas) {
 
     // The draws: for currency, or by watching a video.
     pb::ui_button& buy1 = buy_button(bg, "buy1btn", k_right_x - 120.0f, "ui/button_green", "ui/icon_cash");
-    mgr.texts[8] = &label(buy1.owner(), "price", centred({-18, 2}, {44, 50}), 30.0f);
-    mgr.texts[7] = &label(buy1.owner(), "label", centred({52, 2}, {110, 50}), 26.0f);
+    mgr.texts[8] = &label(buy1.owner(), "price", centred({-22, 2}, {44, 50}), 30.0f);
+    mgr.texts[7] = &label(buy1.owner(), "label", centred({56, 2}, {100, 50}), 26.0f);
     pb::ui_button& buy2 = buy_button(bg, "buy2btn", k_right_x + 120.0f, "ui/button_purple", "ui/icon_video");
     mgr.texts[10] = &label(buy2.owner(), "label", centred({28, 2}, {150, 50}), 26.0f);
 

@@ -9,6 +9,7 @@
 #include "scenes/gamecenterpopup.h"
 #include "scenes/option_popups.h"
 #include "scenes/popups.h"
+#include "scenes/roster_popup.h"
 #include "screens/titlemgr.h"
 #include "screens/videoadsmgr.h"
 #include "ui/cameraratio.h"
@@ -109,6 +110,7 @@ void build(pb::engine& e) {
     pb::game_object& popupcanvas = e.create_object("titlepopupcanvas");
     popupcanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 10});
     BuildGameCenterPopup(e, popupcanvas);
+    roster::BuildUnitPopup(e, popupcanvas);
     options::BuildOptionPopups(e, popupcanvas);
 }
 
