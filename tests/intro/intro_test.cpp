@@ -185,8 +185,9 @@ TEST(StoredProgress, OutOfRangeValuesAreClampedOnLoad) {
     fixture::store_file file;
     globalsingleton state;
     fixture::load_fixture(state);
-    ASSERT_TRUE(state.SaveData().ok());
+    // A first start writes every key; the file is then damaged by hand.
     ASSERT_TRUE(state.StateSaveData().ok());
+    state.LoadData();
     auto& store = file.store();
     ASSERT_TRUE(store.set_int("unitlv3", INT_MAX).ok());
     ASSERT_TRUE(store.set_int("unitexp3", INT_MAX).ok());
