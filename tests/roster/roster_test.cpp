@@ -15,11 +15,14 @@
 #include "platform/resources.h"
 #include "platform/script.h"
 #include "platform/services.h"
+#include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "scenes/popups.h"
 #include "scenes/roster_popup.h"
+#include "scenes/title_scene.h"
 #include "screens/messagemgr.h"
+#include "screens/titlemgr.h"
 #include "screens/unitpopupmgr.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
@@ -89,6 +92,7 @@ protected:
         g().nowunit = 0;
         g().isreview = false;
         g().issfx = true;
+        g().myquests.assign(3, questdata{});  // a save writes the three quests
         own(1);
     }
     void TearDown() override {
@@ -311,6 +315,30 @@ TEST_F(roster_test, choosing_an_owned_kind_saves_it_and_refreshes_the_panel_and_
     // A locked slot chooses nothing, even when its name reaches the hook.
     expect_played("press 6\nwait 20\n");
     EXPECT_EQ(g().nowunit, 4);
+}
+
+TEST_F(roster_test, in_the_title_a_draw_and_a_choice_reach_the_title_and_back_closes_the_roster) {
+    own(1);
+    g().defaultunit[2].isopen = true;
+    g().totalcash = 30;
+    g().isfirstexcute = false;
+    h.emplace(3);
+    titlescene::register_scene(h->eng());
+    ASSERT_TRUE(h->load_scene("title"));
+    h->frames(2);
+    auto& tm = *h->find("titlemgr")->get_component<titlemgr>();
+    ASSERT_TRUE(tm.images[0]->owner().active_self()) << "the draw badge shows with 30 cubes";
+
+    expect_played("press unitbtn\nawait popup unitpopupmgr 60\npress buy1btn\nwait 10\n");
+    EXPECT_EQ(g().totalcash, 0);
+    EXPECT_FALSE(tm.images[0]->owner().active_self());
+    EXPECT_EQ(owned_count() - 2 + total_points(), 1);
+
+    expect_played("press 2\nwait 10\n");
+    EXPECT_EQ(tm.sprites[0]->picture(), "char/3/1");
+    h->back();
+    expect_played("wait 30\n");
+    EXPECT_FALSE(roster().popuppanel->active_in_hierarchy());
 }
 
 TEST(roster_names, only_the_slot_names_choose_a_kind_and_numbers_are_grouped) {
