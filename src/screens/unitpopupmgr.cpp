@@ -112,6 +112,13 @@ void unitpopupmgr::SetCreateScrollview() {
         }
         ++btncount;
     }
+    // Children draw in order: the effects move behind the new slots in the
+    // list, so they show over them.
+    for (rostereffect* fx : effs) {
+        if (!fx || fx->owner().parent() != &scrollcontent->owner()) continue;
+        fx->owner().set_parent(nullptr, false);
+        fx->owner().set_parent(&scrollcontent->owner(), false);
+    }
     ResetScrollViewXGap(slotcount, 1, k_slotcolumns, 0.0f, k_slotgap);
 }
 
