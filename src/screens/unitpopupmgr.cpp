@@ -1,6 +1,6 @@
 #include "screens/unitpopupmgr.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
