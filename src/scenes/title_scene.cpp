@@ -13,6 +13,7 @@
 #include "screens/titlemgr.h"
 #include "screens/videoadsmgr.h"
 #include "ui/cameraratio.h"
+#include "ui/framestatic.h"
 #include "ui/sfxmgr.h"
 
 namespace titlescene {
@@ -54,6 +55,7 @@ pb::ui_button& button(pb::game_object& parent, const std::string& name, pb::ui_r
 
 void build_world(pb::engine& e, titlemgr& tm) {
     e.create_object("Main Camera").add_component<CameraRatio>();
+    e.create_object("framestatic").add_component<FrameStatic>();
     e.create_object("background").add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -100});
     pb::game_object& unit = e.create_object("titleunit");
     unit.set_position({-3.9f, -1.1f});

@@ -8,6 +8,7 @@
 #include "platform/harness.h"
 #include "platform/resources.h"
 #include "platform/script.h"
+#include "platform/sprite.h"
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"
@@ -78,8 +79,7 @@ protected:
 TEST_F(title_test, endless_button_starts_a_battle_in_the_endless_mode) {
     enter();
     play("press infinitybtn\nawait player_turn 600\n");
-    EXPECT_NE(h->find("gamemgr"), nullptr);
-    EXPECT_EQ(h->find("titlemgr"), nullptr);
+    EXPECT_EQ(h->dump()["scene"], "game");
     EXPECT_EQ(g().gmode, globalsingleton::infinity_mode);
     EXPECT_EQ(h->dump()["battle"]["mode"], "endless");
 }
@@ -87,7 +87,7 @@ TEST_F(title_test, endless_button_starts_a_battle_in_the_endless_mode) {
 TEST_F(title_test, campaign_button_without_a_map_stays_on_the_title) {
     enter();
     play("press campainbtn\nwait 10\n");
-    EXPECT_NE(h->find("titlemgr"), nullptr);
+    EXPECT_EQ(h->dump()["scene"], "title");
 }
 
 TEST_F(title_test, quest_button_opens_the_quests_in_title_mode) {
@@ -124,23 +124,37 @@ TEST_F(title_test, back_closes_the_top_popup_first_and_asks_to_quit_last) {
 }
 
 TEST_F(title_test, badges_and_currency_follow_the_progress) {
-    struct row { int cash; int cleared; bool drawbadge; bool questbadge; const char* text; };
+    struct row { int cash; int cleared; int unit; bool drawbadge; bool questbadge; const char* text; };
     const row rows[] = {
-        {29, -1, false, false, "29"},
-        {30, -1, true, false, "30"},
-        {1234567, 2, true, true, "1,234,567"},
-        {0, 0, false, true, "0"},
+        {29, -1, 0, false, false, "29"},
+        {30, -1, 8, true, false, "30"},
+        {1234567, 2, 4, true, true, "1,234,567"},
+        {0, 0, 0, false, true, "0"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         g().totalcash = r.cash;
+        g().nowunit = r.unit;
         g().myquests.assign(3, questdata{});
         if (r.cleared >= 0) g().myquests[static_cast<size_t>(r.cleared)].iscelar = true;
         enter();
         EXPECT_EQ(active("drawbadge"), r.drawbadge);
         EXPECT_EQ(active("questbadge"), r.questbadge);
         EXPECT_EQ(h->find("cash")->get_component<pb::ui_text>()->text(), r.text);
+        EXPECT_EQ(h->find("titleunit")->get_component<pb::sprite>()->picture(), "char/" + std::to_string(r.unit + 1) + "/1");
     }
+}
+
+TEST_F(title_test, the_first_run_quality_question_opens_at_every_visit_until_the_first_battle) {
+    g().isfirstexcute = true;
+    for (int visit = 0; visit < 2; ++visit) {
+        enter();
+        play("await popup firstoptionmgr 60\n");
+    }
+    g().isfirstexcute = false;
+    enter();
+    h->frames(30);
+    EXPECT_FALSE(showing("firstoptionmgr"));
 }
 
 TEST_F(title_test, a_collected_reward_or_spent_currency_updates_the_open_title) {
