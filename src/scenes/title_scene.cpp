@@ -69,9 +69,9 @@ void build_ui(titlemgr& tm, pb::game_object& canvas) {
     tm.images[2] = &image_child(canvas, "titlepic", pinned({0.5f, 1.0f}, {0, -196}, {720, 320}), "image/en/title");
 
     // Currency, top left.
-    pb::game_object& cash = image_child(canvas, "cashpanel", pinned({0, 1}, {166, -58}, {290, 80}), "ui/panel_inner").owner();
+    pb::game_object& cash = image_child(canvas, "cashpanel", pinned({0, 1}, {200, -58}, {358, 80}), "ui/panel_inner").owner();
     image_child(cash, "cashicon", pinned({0, 0.5f}, {50, 0}, {64, 64}), "ui/icon_cash");
-    tm.texts[0] = &text_child(cash, "cash", pinned({0, 0.5f}, {180, 0}, {190, 64}), 40.0f);
+    tm.texts[0] = &text_child(cash, "cash", pinned({0, 0.5f}, {213, 0}, {270, 64}), 40.0f);
 
     // Options, top right; roster, quests and leaderboards down the right side.
     tm.btns.push_back(&button(canvas, "settingbtn", pinned({1, 1}, {-72, -64}, {112, 112}), "ui/button_round_blue", "ui/icon_settings"));

@@ -2,6 +2,7 @@
 // judged from the state dump.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -98,19 +99,23 @@ TEST_F(title_test, quest_button_opens_the_quests_in_title_mode) {
     EXPECT_TRUE(quests->istitle);
 }
 
-TEST_F(title_test, back_closes_the_top_popup_first_and_asks_to_quit_last) {
+TEST_F(title_test, back_closes_the_popups_one_by_one_in_order_and_asks_to_quit_last) {
     enter();
     play("press questbtn\nawait popup questCanvas 60\n");
-    h->find("gamecentermgr")->get_component<baseui>()->SetOpenPopUp();
-    play("await popup gamecentermgr 60\n");
-
-    play("back\nwait 20\n");
-    EXPECT_FALSE(showing("gamecentermgr"));
-    EXPECT_TRUE(showing("questCanvas"));
-
-    play("back\nwait 20\n");
-    EXPECT_FALSE(showing("questCanvas"));
-    EXPECT_FALSE(showing("messageCanvas"));
+    // Popups stacked over the quests, opened the way their buttons open them.
+    const char* stacked[] = {"unitpopupmgr", "optionpopupmgr", "gamecentermgr"};
+    for (const char* name : stacked) {
+        h->find(name)->get_component<baseui>()->SetOpenPopUp();
+        play(std::string("await popup ") + name + " 60\n");
+    }
+    // Each press closes only the first open one of leaderboards, options, roster, quests.
+    const char* order[] = {"gamecentermgr", "optionpopupmgr", "unitpopupmgr", "questCanvas"};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]);
+        play("back\nwait 20\n");
+        for (size_t j = 0; j < std::size(order); ++j) EXPECT_EQ(showing(order[j]), j > i) << order[j];
+        EXPECT_FALSE(showing("messageCanvas"));
+    }
 
     play("back\nawait popup messageCanvas 60\n");
     auto* msg = h->find("messageCanvas")->get_component<messagepopupmgr>();
@@ -118,9 +123,11 @@ TEST_F(title_test, back_closes_the_top_popup_first_and_asks_to_quit_last) {
     EXPECT_TRUE(active("canclebtn"));  // two buttons: a question, not a notice
     EXPECT_FALSE(h->eng().quit_requested());
 
+    // The question is closed by the next press, and nothing else opens.
     play("back\nwait 20\n");
     EXPECT_FALSE(showing("messageCanvas"));
-    EXPECT_NE(h->find("titlemgr"), nullptr);
+    for (const char* name : order) EXPECT_FALSE(showing(name)) << name;
+    EXPECT_EQ(h->dump()["scene"], "title");
 }
 
 TEST_F(title_test, badges_and_currency_follow_the_progress) {
