@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace pb {
 
@@ -53,6 +54,13 @@ nlohmann::ordered_json make_state_dump(const engine& e) {
             const vec2 v = rb->velocity();
             j["velocity"] = {dump_number(v.x), dump_number(v.y)};
         }
+        // Where an active UI rectangle is on screen, so outside drivers
+        // (a real mouse) can aim at controls without knowing the layout.
+        if (j["active"].get<bool>())
+            if (const ui_rect* r = o->get_component<ui_rect>()) {
+                const rect s = r->screen_rect();
+                j["screen"] = {dump_number(s.x), dump_number(s.y), dump_number(s.w), dump_number(s.h)};
+            }
         objects.push_back(std::move(j));
     }
     d["objects"] = std::move(objects);
