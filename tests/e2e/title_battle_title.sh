@@ -19,7 +19,8 @@ if [ -z "${PB_E2E_INNER:-}" ]; then
 fi
 
 # 30 frames after each screen is up is half a second at 60 fps, past the
-# popups' 0.25 s pop-in.
+# popups' 0.25 s pop-in. The 150 frames after the battle's dump cover the
+# pull (well under a second), so the next player's turn is the one after it.
 cat >"$work/watch.txt" <<SCRIPT
 await scene title 3600
 await popup firstoptionmgr 3600
@@ -29,6 +30,10 @@ await scene game 36000
 await player_turn 36000
 wait 30
 dump $work/battle.json
+wait 150
+await player_turn 36000
+wait 30
+dump $work/turned.json
 await popup questCanvas 36000
 wait 30
 dump $work/paused.json
@@ -94,8 +99,8 @@ for step in 1 2 3 4 5 6 7 8; do
 done
 sleep 0.1
 xdotool mouseup 1
-sleep 6  # flight, the monsters' turn and the turn end
-click battle.json pausebtn
+await_dump turned.json  # flight, the monsters' turn and the turn end
+click turned.json pausebtn
 
 await_dump paused.json
 click paused.json titlebtn
@@ -111,6 +116,9 @@ wait "$game" || fail "the game exited with an error"
 python3 - "$work" <<'PY' || fail "the checks failed"
 import json, sqlite3, sys
 work = sys.argv[1]
+turned = json.load(open(work + "/turned.json"))["battle"]
+print("after the pull: turn", turned["turn"], "unit", turned["unit"]["position"])
+assert turned["turn"] >= 1, "the mouse drag did not play a turn"
 paused = json.load(open(work + "/paused.json"))
 b = paused["battle"]
 print("paused: turn", b["turn"], "score", b["score"], "monsters", [(m["hp"], m["maxhp"]) for m in b["monsters"]])
