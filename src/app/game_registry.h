@@ -10,6 +10,9 @@ class engine;
 // Fails with the first bad resource, naming its row and key.
 status load_game();
 void register_game_scenes(engine& e);
+// Saves the restored progress as the game quits; a run that never restored it
+// (a sandbox, a gallery) writes nothing.
+void save_on_quit(engine& e);
 // True when the run starts a battle straight away (--scene game, or --mode,
 // --stage or --unit without --scene) instead of the intro.
 bool DirectBattleStart();

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
     return pb::run_app(argc, argv, {.load = pb::load_game, .register_scenes = pb::register_game_scenes,
-                                    .first_scene = pb::first_scene_name()});
+                                    .first_scene = pb::first_scene_name(), .on_quit = pb::save_on_quit});
 }

@@ -339,6 +339,12 @@ int run_app(int argc, char** argv, const app_game& game) {
                 const uint64_t now = SDL_GetPerformanceCounter();
                 dt = float(double(now - last) / freq);
                 last = now;
+            } else {
+                // No events are read headless, but SIGTERM and SIGINT still end the
+                // run cleanly: SDL turns them into a quit event.
+                SDL_PumpEvents();
+                SDL_Event ev;
+                if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
             }
             eng.step_frame(dt);
             audio().set_app_paused(eng.input().app_paused());
@@ -357,6 +363,7 @@ int run_app(int argc, char** argv, const app_game& game) {
             }
         }
         if (hooks.failed && exit_code == 0) exit_code = 1;
+        if (game.on_quit) game.on_quit(eng);
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {
                 PB_LOG_ERROR("%s", s.message().c_str());

@@ -51,6 +51,9 @@ struct app_game {
     std::function<void(engine&)> register_scenes;
     // The scene started when --scene is not given.
     std::string first_scene;
+    // Called once when the loop has ended (a closed window, SIGTERM, `quit`,
+    // the script's end), before the state dump and the engine's teardown.
+    std::function<void(engine&)> on_quit;
 };
 
 // Runs the game. Returns the exit code: 0 clean exit, 1 no display or a

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/sprite.h"
+#include "screens/progresssaver.h"
 #include "screens/videoadsmgr.h"
 #include "state/dataloader.h"
 
@@ -101,6 +102,7 @@ void intromgr::CreateDontCanvas() {
     if (!e.find("messageCanvas") && massagepopup) e.instantiate(massagepopup, "messageCanvas");
     if (!e.find("questCanvas") && questpopup) e.instantiate(questpopup, "questCanvas");
     EnsureVideoRequester(e);
+    EnsureProgressSaver(e);
 }
 
 void intromgr::update() {

@@ -320,6 +320,15 @@ void globalsingleton::LoadData() {
             myquests.push_back(quest);
         }
     }
+    isloaded = true;
+}
+
+pb::status globalsingleton::SaveAll() {
+    // Without a restore the values in memory are defaults, not the player's.
+    if (!isloaded) return {};
+    pb::status progress = SaveData();
+    pb::status campaign = StateSaveData();
+    return progress ? campaign : progress;
 }
 
 // ---------------------------------------------------------------------------

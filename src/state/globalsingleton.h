@@ -69,6 +69,12 @@ public:
     // store without "totalcash" is a first start: three new quests, then a save.
     // Keys missing from a known store keep the values in memory.
     void LoadData();
+    // True once LoadData has run in this process.
+    bool isloaded = false;
+    // SaveData and StateSaveData, when progress was restored (isloaded): a run
+    // that never loaded it (a sandbox, a gallery) leaves the store as it is.
+    // Used when the game quits or goes to the background.
+    pb::status SaveAll();
 
     // Pays a watched rewarded video by rewardtype: 0 a free unit draw (on
     // "unitpopupmgr"), 1 twenty currency, 2 a revive (on "unit"), 3 ten energy
