@@ -16,7 +16,6 @@
 #include "scenes/popups.h"
 #include "scenes/sandbox.h"
 #include "scenes/title_scene.h"
-#include "state/globalsingleton.h"
 #include "state/savestore.h"
 #include "screens/intromgr.h"
 #include "screens/progresssaver.h"
@@ -82,16 +81,7 @@ void register_game_scenes(engine& e) {
     if (DirectBattleStart()) EnsureProgressSaver(e);
 }
 
-void save_on_quit(engine&) {
-    globalsingleton& g = globalsingleton::Instance();
-    if (!g.isloaded) return;
-    // The stage and unit given on the command line are this run's, not the
-    // player's: the stored ones stay (a stage won in the run is stored already).
-    const app_options& o = current_app_options();
-    if (o.stage > 0) g.nowstage = progress_store().get_int("nowstage", g.nowstage);
-    if (o.unit > 0) g.nowunit = progress_store().get_int("nowunit", g.nowunit);
-    (void)g.SaveAll();
-}
+void save_on_quit(engine&) { SaveLeavingProgress(); }
 
 const char* first_scene_name() { return "intro"; }
 

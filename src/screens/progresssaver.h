@@ -1,8 +1,14 @@
 #pragma once
-// Saves the player's progress when the app goes to the background (focus lost,
-// minimised): a process killed there keeps what was earned or chosen.
+// Saves the player's progress when the game is left: as it quits and when the
+// app goes to the background (focus lost, minimised), so a process killed
+// there keeps what was earned or chosen.
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+
+// Saves everything, if this run restored progress from the store (a sandbox or
+// gallery run writes nothing). The stage and unit picked on the command line
+// for a direct battle are the run's, not the player's: the stored ones stay.
+void SaveLeavingProgress();
 
 class progresssaver : public pb::behaviour {
 public:

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/key_value_store.h"
 
 extern char** environ;
@@ -131,10 +133,16 @@ TEST(QuitSave, ADirectBattleKeepsThePlayersStageAndUnitNotTheRuns) {
         ASSERT_TRUE(store.set_int("nowunit", 1));
         ASSERT_TRUE(store.set_int("totalcash", 40));
     }
-    // This run picks stage 9 and unit 1 on the command line.
-    ASSERT_EQ(run(dir, "await player_turn 600\nquit\n",
+    // This run picks stage 9 and unit 1 on the command line; it goes to the
+    // background (and plays on with its own stage), then quits.
+    const fs::path d = dir / "d.json";
+    ASSERT_EQ(run(dir, "await player_turn 600\npause\nwait 2\nresume\nwait 2\ndump " + d.string() + "\nquit\n",
                   {"--scene", "game", "--mode", "campaign", "--stage", "9", "--unit", "1"}),
               0);
+    std::ifstream in(d);
+    const auto dump = nlohmann::json::parse(in);
+    EXPECT_EQ(dump["progress"]["stage"], 9);
+    EXPECT_EQ(dump["progress"]["unit"], 1);
     pb::key_value_store store;
     ASSERT_TRUE(store.open({.path = dir / "data" / std::string(pb::progress_store_file)}));
     EXPECT_EQ(store.get_int("nowstage", -1), 2);
