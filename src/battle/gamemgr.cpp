@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/random.h"
+#include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -56,6 +57,8 @@ pausepopupbase* pause_popup() {
 
 void gamemgr::start() {
     globalsingleton& g = globalsingleton::Instance();
+    // The result popup may show an interstitial after an endless battle: ask for one now.
+    if (pb::interstitial_ads* ads = pb::services().interstitial.get()) ads->load();
     baseui::start();
     if (pb::game_object* m = pb::find_object("monstermgr")) monmgr = m->get_component<monstermgr>();
     if (g.gmode == globalsingleton::campain_mode) {
