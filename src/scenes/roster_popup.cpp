@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "platform/ui_popup.h"
 #include "platform/ui_widgets.h"
+#include "scenes/panel_build.h"
 #include "screens/unitpopupmgr.h"
 
 namespace roster {
@@ -16,10 +17,14 @@ namespace {
 
 // --- layout, canvas units (1280 x 720 reference) ------------------------------------------
 
-constexpr pb::color k_ink = pb::color::rgb(0x2a1f3d);  // dark text on the cream panels
-constexpr pb::color k_dim = pb::color::rgb(0x000000, 0.55f);
+using panelui::centred;
+using panelui::child;
+using panelui::k_dim;
+using panelui::k_ink;
+using panelui::k_outline;
+using panelui::k_stretch;
+
 constexpr pb::color k_gold = pb::color::rgb(0xffd23f);
-constexpr float k_outline = 3.0f;
 
 constexpr pb::vec2 k_card{1060, 640};
 constexpr pb::vec2 k_list_centre{-255, -25};  // the slot list, left half of the card
@@ -32,17 +37,6 @@ constexpr float k_stat_gap = 38.0f;           // five stat lines in the info pan
 constexpr pb::vec2 k_buy_btn{220, 84};
 constexpr float k_buy_y = -250.0f;
 
-const pb::ui_rect_def k_stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
-
-pb::ui_rect_def centred(pb::vec2 position, pb::vec2 size) {
-    return {.anchor_min = {0.5f, 0.5f}, .anchor_max = {0.5f, 0.5f}, .position = position, .size = size};
-}
-
-pb::game_object& child(pb::game_object& parent, std::string name, pb::ui_rect_def rect) {
-    pb::game_object& o = parent.eng().create_object(std::move(name), &parent);
-    o.add_component<pb::ui_rect>(rect);
-    return o;
-}
 
 pb::ui_image& image(pb::game_object& parent, std::string name, pb::ui_rect_def rect, std::string picture,
                     pb::ui_image_def def = {}) {
