@@ -46,6 +46,43 @@ std::vector<await_entry>& await_registry() {
     return r;
 }
 
+// The control a `press` means: NAME, or PARENT/NAME (any number of ancestors,
+// nearest last, each an ancestor further up than the one after it). Among
+// active controls of that name the one drawn last wins: the top-most canvas,
+// and within it the latest in draw order, which is also the one a tap on the
+// spot reaches (a popup over the screen that opened it).
+const ui_rect* press_target(const engine& e, std::string_view spec) {
+    std::vector<std::string_view> path;
+    for (size_t at = 0;;) {
+        const size_t slash = spec.find('/', at);
+        path.push_back(spec.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at));
+        if (slash == std::string_view::npos) break;
+        at = slash + 1;
+    }
+    const std::string_view name = path.back();
+    const auto ancestors_match = [&](const game_object& o) {
+        const game_object* a = o.parent();
+        for (size_t i = path.size() - 1; i-- > 0;) {
+            while (a && a->name() != path[i]) a = a->parent();
+            if (!a) return false;
+            a = a->parent();
+        }
+        return true;
+    };
+    const ui_rect* hit = nullptr;
+    for (canvas* c : canvas::sorted()) {
+        if (!c->owner().active_in_hierarchy()) continue;
+        for_each_in_draw_order(c->owner(), [&](game_object& o) {
+            if (o.name() != name || !ancestors_match(o)) return;
+            if (const ui_rect* r = o.get_component<ui_rect>()) hit = r;
+        });
+    }
+    if (hit || path.size() > 1) return hit;
+    // A rectangle outside any canvas: the first active object of the name.
+    const game_object* o = e.find(name);
+    return o ? o->get_component<ui_rect>() : nullptr;
+}
+
 bool takes_argument(std::string_view condition) {
     if (condition == "scene" || condition == "active") return true;
     for (const auto& e : await_registry())
@@ -142,6 +179,8 @@ result<std::vector<script_command>> parse_script(std::string_view text, std::str
         } else if (op == "press") {
             if (auto e = need(1, "press NAME")) return *e;
             c.text = std::string(args(0));
+            if (c.text.front() == '/' || c.text.back() == '/' || c.text.find("//") != std::string::npos)
+                return fail("NAME must be a name or PARENT/NAME, not \"" + c.text + "\"");
             c.op = script_op::press;
         } else if (op == "pull") {
             if (auto e = need(4, "pull NAME DX DY FRAMES")) return *e;
@@ -268,8 +307,7 @@ bool script_runner::before_frame(engine& e) {
                 start_drag(to_screen(e, c, c.a), to_screen(e, c, c.b), c.frames, in);
                 return true;
             case script_op::press: {
-                game_object* o = e.find(c.text);
-                const ui_rect* r = o ? o->get_component<ui_rect>() : nullptr;
+                const ui_rect* r = press_target(e, c.text);
                 if (!r) return fail(c, 2, "press " + c.text + ": no active control of that name");
                 const rect s = r->screen_rect();
                 const vec2 centre{s.x + s.w * 0.5f, s.y + s.h * 0.5f};

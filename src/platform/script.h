@@ -9,7 +9,9 @@
 //   back | pause | resume           back key; app pause and return
 //   timescale S                     set the global time scale
 //   scene NAME                      load a scene (an unknown name fails the run)
-//   press NAME                      tap the centre of the active UI control NAME
+//   press NAME                      tap the centre of the active UI control NAME; of several,
+//                                   the one drawn last (the top-most popup); PARENT/NAME takes
+//                                   only controls with an ancestor PARENT
 //   pull NAME DX DY FRAMES          press on object NAME, move DX, DY world units over FRAMES frames, release
 //   await CONDITION [MAXFRAMES]     run frames until CONDITION holds (default at most 3600)
 //                                   conditions: scene NAME, active NAME, and those the game registers
