@@ -6,6 +6,13 @@
 
 namespace pb {
 
+namespace {
+motion_settings g_motion;
+}  // namespace
+
+void set_motion_settings(const motion_settings& allowed) { g_motion = allowed; }
+const motion_settings& current_motion_settings() { return g_motion; }
+
 // ---------------------------------------------------------------------------
 // camera_effect
 // ---------------------------------------------------------------------------
@@ -69,7 +76,7 @@ void comic_flash::on_enabled() {
 }
 
 float comic_flash::strength() const {
-    if (!enabled_) return 0.0f;
+    if (!enabled_ || !g_motion.flashes) return 0.0f;
     const float t = fade > 0.0f ? age_ / fade : 1.0f;
     // A short hold at full strength makes the flash read as a hit, then it fades.
     constexpr float k_hold = 0.15f;

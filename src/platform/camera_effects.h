@@ -13,6 +13,10 @@
 // An effect belongs to the scene that switched it on: once a scene with
 // another name is loaded, it is switched off at the first frame, so each scene
 // starts plain (effects switched on while the new scene is built stay on).
+//
+// Reduced motion: the player may turn shake and flashes off for the whole
+// process (motion_settings). The game still switches them on and off as it
+// likes; while they are not allowed they offset nothing and show nothing.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,6 +27,14 @@
 #include "platform/random.h"
 
 namespace pb {
+
+// What the player allows of the effects that move or flash the whole screen.
+struct motion_settings {
+    bool shake = true;    // screen shake moves the world view
+    bool flashes = true;  // colour and white flashes cover the screen
+};
+void set_motion_settings(const motion_settings& allowed);
+const motion_settings& current_motion_settings();
 
 // Switch and clock shared by the effects.
 class camera_effect {
@@ -56,8 +68,8 @@ public:
 
     // A shake that ends by itself: switches on with these settings.
     void start(float strength_units, float duration_s, bool decays = true);
-    // This frame's offset of the world view, world units (zero when off).
-    vec2 offset() const { return enabled_ ? offset_ : vec2{}; }
+    // This frame's offset of the world view, world units (zero when off or not allowed).
+    vec2 offset() const { return enabled_ && current_motion_settings().shake ? offset_ : vec2{}; }
 
     void advance(float real_dt, random_source& random);
 
@@ -78,7 +90,7 @@ public:
     float duration = 0.0f;                // seconds; 0 stays on until switched off
     vec2 centre{0.5f, 0.5f};              // fractions of the screen, from the top-left
 
-    // Opacity factor now, 1 at the start, 0 when faded or off.
+    // Opacity factor now, 1 at the start, 0 when faded, off or not allowed.
     float strength() const;
     // Changes a few times a second, so the lines crackle; the passes seed their layout with it.
     uint32_t pattern() const { return pattern_; }

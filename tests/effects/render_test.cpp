@@ -127,6 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
         effect_case{"white_flash", [](pb::camera_effects& f) { f.white_flash.enable(); }, 0.95}),
     [](const ::testing::TestParamInfo<effect_case>& i) { return std::string(i.param.name); });
 
+TEST_F(EffectFrames, ReducedMotionDrawsNeitherShakeNorFlashesWhileTheGameSwitchesThemOn) {
+    pb::set_motion_settings({.shake = false, .flashes = false});
+    fx->shake.strength = 0.3f;
+    fx->shake.enable();
+    fx->colour_flash.enable();
+    fx->white_flash.enable();
+    h.frames(3);
+    const double changed_off = changed(frame("reduced_motion"), plain);
+    EXPECT_TRUE(fx->shake.enabled() && fx->white_flash.enabled()) << "the game's own switches are untouched";
+    EXPECT_EQ(fx->shake.offset(), pb::vec2{});
+    // Allowing them again shows the running effects at once.
+    pb::set_motion_settings({.shake = true, .flashes = false});
+    h.frames(1);
+    const double shake_only = changed(frame("shake_allowed"), plain);
+    pb::set_motion_settings({});
+    EXPECT_EQ(changed_off, 0.0);
+    EXPECT_GT(shake_only, 0.05);
+    EXPECT_LT(shake_only, 0.95) << "the flashes stay away while only the shake is allowed";
+    EXPECT_GT(changed(frame("all_allowed"), plain), 0.99);
+}
+
 TEST_F(EffectFrames, LagoonAndMoonlitGradesLookDifferent) {
     fx->grading.preset = 1;
     fx->grading.enable();
