@@ -49,4 +49,16 @@ void make_logo(output& out, const glyph_font& font) {
     out.write("logo", doc);
 }
 
+void make_icon(output& out) {
+    // The logo's emblem alone on a square, for the desktop's menus and docks;
+    // the lines are thicker than the logo's so it still reads at 16 px.
+    document doc(256, 256);
+    doc << circle(128, 128, 126, fill(doc.radial(0.5, 0.5, 0.5, {{0, "#fff7c2", 0.9}, {1, "#ffd23f", 0}})));
+    doc << circle(128, 128, 108, outlined(doc.linear(0, 0, 0, 1, {{0, "#6cc4ff"}, {1, "#3ea8f5"}}), 10));
+    doc << ellipse(96, 62, 52, 22, fill("#ffffff", 0.35));
+    doc << slingshot(128, 132, 170, 9);
+    doc << sparkle(212, 40, 18, "#ffffff");
+    out.write("icon", doc);
+}
+
 }  // namespace art

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     art::make_props(out);
     art::make_ui(out);
     art::make_logo(out, *font);
+    art::make_icon(out);
     art::make_languages(out, *font);
 
     if (!font->missing().empty()) {
