@@ -33,8 +33,39 @@ using clock_time = std::chrono::system_clock::time_point;
 int64_t encode_local_datetime(clock_time t);
 // The instant of an encoded date-time; fails for a value that is not one (0, negative, bit 62 set).
 result<clock_time> decode_datetime(int64_t value);
-// Now, encoded.
+// Now (the wall clock below), encoded.
 int64_t local_datetime_now();
+
+// 100-ns ticks per second of the encoding.
+inline constexpr int64_t k_datetime_ticks_per_second = 10000000;
+// The instant of an encoded date-time as ticks since 0001-01-01 00:00 UTC, for
+// arithmetic over any stored value (no clock_time range limit): 0, "never
+// set", is tick 0; fails for a value with bit 62 set.
+result<int64_t> datetime_ticks(int64_t value);
+// Ticks since 0001-01-01 UTC (0 .. 2^62 - 1), encoded as a local time.
+int64_t encode_datetime_ticks(int64_t ticks);
+// "2026-12-24T06:00:00Z" for an encoded date-time (any year the encoding holds); "" when not one.
+std::string format_datetime_utc(int64_t value);
+
+// The wall clock the game reads: the system's, unless fixed for the run (--now,
+// PELLBROOK_NOW). A fixed clock starts at its instant and advances with the
+// engine's unscaled time (virtual in headless runs), so what the game counts
+// and what the clock says stay together. advance_wall_clock moves either kind
+// by whole seconds (scripts move it by minutes; negative sets it back).
+clock_time wall_clock_now();
+void fix_wall_clock(clock_time start);
+void advance_wall_clock(std::chrono::seconds by);
+// Back to the system's clock with no advance (tests).
+void reset_wall_clock();
+// Whether the wall clock is fixed for this run.
+bool wall_clock_fixed();
+// A wall-clock setting: an ISO-8601 UTC time ("2026-12-24T06:00:00Z",
+// "2026-12-24T06:00Z", "2026-12-24"; an offset "+09:00" instead of "Z" is
+// converted) or whole seconds since 1970-01-01 UTC ("1798092000"). Years
+// 1970..2200.
+result<clock_time> parse_wall_clock(std::string_view text);
+// "2026-12-24T06:00:00Z"
+std::string format_utc(clock_time t);
 
 // "0.1.0"
 const char* app_version();
