@@ -12,6 +12,7 @@
 #include "platform/physics.h"
 #include "platform/script.h"
 #include "platform/state_dump.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "state/globalsingleton.h"
 #include "unit/unitcontrol.h"
@@ -119,6 +120,10 @@ json progress_section() {
     p["energy"] = g.totalenergy;
     p["energynowtime"] = g.energynowtime;
     p["energyaddtime"] = g.energyaddtime;
+    // The reference time read back, and the run's clock when it is fixed
+    // (--now): a clock that follows the machine would make dumps differ.
+    p["energynowtime_utc"] = pb::format_datetime_utc(g.energynowtime);
+    p["clock"] = pb::wall_clock_fixed() ? json(pb::format_utc(pb::wall_clock_now())) : json(nullptr);
     p["stage"] = g.nowstage + 1;
     p["wstate"] = g.wstate;
     p["unit"] = g.nowunit + 1;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 
 namespace pb {
@@ -172,6 +173,16 @@ result<std::vector<script_command>> parse_script(std::string_view text, std::str
             if (auto e = need(1, "timescale S")) return *e;
             if (!parse_float(args(0), c.value) || c.value < 0.0f) return fail("S must be a number >= 0");
             c.op = script_op::timescale;
+        } else if (op == "clock") {
+            if (auto e = need(1, "clock +MINUTES | clock -MINUTES")) return *e;
+            const std::string_view v = args(0);
+            int minutes = 0;
+            // The sign is required, so a line reads as a move, never as a time of day.
+            if (v.size() < 2 || (v[0] != '+' && v[0] != '-') || v[1] == '+' || v[1] == '-' ||
+                !parse_int(v.substr(1), minutes) || minutes > k_clock_max_minutes)
+                return fail("MINUTES must be +N or -N, N a whole number of minutes up to " + std::to_string(k_clock_max_minutes));
+            c.frames = v[0] == '-' ? -minutes : minutes;
+            c.op = script_op::clock;
         } else if (op == "scene" || op == "dump" || op == "screenshot") {
             if (auto e = need(1, op == "scene" ? "scene NAME" : op == "dump" ? "dump FILE" : "screenshot FILE")) return *e;
             c.text = std::string(args(0));
@@ -340,6 +351,7 @@ bool script_runner::before_frame(engine& e) {
             case script_op::pause: in.push({input_event_kind::pause, {}}); break;
             case script_op::resume: in.push({input_event_kind::resume, {}}); break;
             case script_op::timescale: e.time().scale = c.value; break;
+            case script_op::clock: advance_wall_clock(std::chrono::minutes(c.frames)); break;
             case script_op::scene:
                 if (!e.load_scene(c.text)) return fail(c, 2, "unknown scene \"" + c.text + "\"");
                 break;

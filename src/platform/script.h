@@ -8,6 +8,7 @@
 //   world down|move|up|tap|drag …   the same in world units (y up)
 //   back | pause | resume           back key; app pause and return
 //   timescale S                     set the global time scale
+//   clock +N | clock -N             move the wall clock N whole minutes forward / back
 //   scene NAME                      load a scene (an unknown name fails the run)
 //   press NAME                      tap the centre of the active UI control NAME; of several,
 //                                   the one drawn last (the top-most popup); PARENT/NAME takes
@@ -32,14 +33,14 @@ namespace pb {
 class engine;
 class input_state;
 
-enum class script_op : uint8_t { wait, down, move, up, tap, drag, back, pause, resume, timescale, scene, dump, screenshot, quit, press, pull, await_ };
+enum class script_op : uint8_t { wait, down, move, up, tap, drag, back, pause, resume, timescale, scene, dump, screenshot, quit, press, pull, await_, clock };
 
 struct script_command {
     script_op op = script_op::wait;
     bool world = false;  // coordinates in world units
     vec2 a{};
     vec2 b{};
-    int frames = 0;
+    int frames = 0;  // wait, drag, pull, await: frames; clock: minutes (signed)
     float value = 0.0f;
     std::string text;  // file, scene, object or condition name
     std::string arg;   // await: the condition's argument (scene and active take one)
@@ -54,6 +55,8 @@ void register_await_condition_with_argument(std::string name, std::function<bool
 bool has_await_condition(std::string_view name);
 
 constexpr int k_await_default_frames = 3600;
+// The longest move of `clock`: 100 years in minutes.
+constexpr int k_clock_max_minutes = 52596000;
 
 // A script that cannot go on: the exit code it asks for and "file:line: why".
 struct script_failure {

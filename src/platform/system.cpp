@@ -103,7 +103,7 @@ int64_t encode_datetime_ticks(int64_t ticks) {
 
 std::string format_datetime_utc(int64_t value) {
     const auto ticks = datetime_ticks(value);
-    if (!ticks) return "";
+    if (!ticks || value == 0) return "";
     return format_unix_seconds(floor_div(*ticks - k_unix_epoch_ticks, k_datetime_ticks_per_second));
 }
 

@@ -44,7 +44,7 @@ inline constexpr int64_t k_datetime_ticks_per_second = 10000000;
 result<int64_t> datetime_ticks(int64_t value);
 // Ticks since 0001-01-01 UTC (0 .. 2^62 - 1), encoded as a local time.
 int64_t encode_datetime_ticks(int64_t ticks);
-// "2026-12-24T06:00:00Z" for an encoded date-time (any year the encoding holds); "" when not one.
+// "2026-12-24T06:00:00Z" for an encoded date-time (any year the encoding holds); "" for 0 (never set) or a value that is none.
 std::string format_datetime_utc(int64_t value);
 
 // The wall clock the game reads: the system's, unless fixed for the run (--now,
