@@ -22,6 +22,7 @@
 #include "platform/resources.h"
 #include "platform/script.h"
 #include "platform/state_dump.h"
+#include "platform/system.h"
 
 namespace pb {
 
@@ -131,7 +132,9 @@ std::string app_usage() {
            "  --stage N              campaign stage for this run, 1..200\n"
            "  --unit K               unit for this run, 1..9\n"
            "  --services LIST        desktop service switches, comma-separated: video-never, video-fails,\n"
-           "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n";
+           "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n"
+           "  --now TIME             fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
+           "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n";
 }
 
 result<app_options> parse_app_options(const std::vector<std::string>& args) {
@@ -172,6 +175,11 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             if (!parse_int(*v, n) || n < 1 || n > top)
                 return error{a + " needs a whole number from 1 to " + std::to_string(top) + ", not \"" + *v + "\""};
             (stage ? o.stage : o.unit) = n;
+        } else if (a == "--now") {
+            auto v = value("a time");
+            if (!v) return error{v.message()};
+            if (auto t = parse_wall_clock(*v); !t) return error{"--now: " + t.message()};
+            o.now = *v;
         } else if (a == "--services") {
             auto v = value("a list of switches");
             if (!v) return error{v.message()};
@@ -209,6 +217,14 @@ int run_app(int argc, char** argv, const app_game& game) {
         }
         g_options.services = env;
     }
+    if (const char* env = std::getenv("PELLBROOK_NOW"); env && *env && g_options.now.empty()) {
+        if (auto t = parse_wall_clock(env); !t) {
+            std::fprintf(stderr, "pellbrook: PELLBROOK_NOW: %s\n", t.message().c_str());
+            return 2;
+        }
+        g_options.now = env;
+    }
+    if (!g_options.now.empty()) fix_wall_clock(*parse_wall_clock(g_options.now));
     const app_options& o = g_options;
     if (o.help) { std::fputs(app_usage().c_str(), stdout); return 0; }
     if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }

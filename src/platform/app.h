@@ -28,6 +28,8 @@ struct app_options {
     std::string log_level;
     // Desktop service switches (--services or PELLBROOK_SERVICES), checked words.
     std::string services;
+    // The wall clock fixed for this run (--now or PELLBROOK_NOW), checked; empty when not given.
+    std::string now;
     // Start a battle directly: the mode, the stage (as the player counts,
     // 1..200) and the unit (1..9); empty / 0 when not given.
     std::string mode;

@@ -1,0 +1,138 @@
+// The run's wall clock: --now / PELLBROOK_NOW fix it, it runs with the game's
+// unscaled time, and the script's `clock` moves it by whole minutes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/script.h"
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_dir() {
+    const fs::path d = fs::temp_directory_path() / ("pb_clock_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct run_result {
+    int code;
+    std::string err;
+};
+
+run_result run(const std::string& env, const std::string& args) {
+    const fs::path dir = temp_dir();
+    const std::string cmd = env + " " + std::string(PB_TEST_EXE) + " --headless --scene title --data-dir " +
+                            (dir / "progress").string() + " " + args + " 2>" + (dir / "err.txt").string() + " >/dev/null";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "err.txt")};
+}
+
+TEST(wall_clock, SettingsReadAsUtcInstants) {
+    struct row {
+        const char* text;
+        int64_t want;  // seconds since 1970; -1: refused
+    };
+    const row rows[] = {
+        {"2026-12-24T06:00:00Z", 1798092000},
+        {"2026-12-24T06:00Z", 1798092000},
+        {"2026-12-24T15:00:00+09:00", 1798092000},
+        {"2026-12-24", 1798070400},
+        {"1798092000", 1798092000},
+        {"0", 0},
+        {"2026-12-24T06:00:00", -1},  // no zone: the machine's own would be guessed
+        {"2026-02-30", -1},
+        {"2026-12-24T24:00Z", -1},
+        {"2026-12-24T06:00:00Zjunk", -1},
+        {"-5", -1},
+        {"1969-12-31T23:59:59Z", -1},
+        {"2200-01-01", -1},
+        {"", -1},
+    };
+    for (const row& r : rows) {
+        const auto t = pb::parse_wall_clock(r.text);
+        if (r.want < 0) {
+            EXPECT_FALSE(t.ok()) << r.text;
+        } else {
+            ASSERT_TRUE(t.ok()) << r.text << ": " << t.message();
+            EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count(), r.want) << r.text;
+        }
+    }
+}
+
+TEST(wall_clock, ScriptClockMovesByWholeMinutes) {
+    const auto ok = pb::parse_script("clock +90\nclock -5\n", "s.txt");
+    ASSERT_TRUE(ok.ok()) << ok.message();
+    EXPECT_EQ((*ok)[0].op, pb::script_op::clock);
+    EXPECT_EQ((*ok)[0].frames, 90);
+    EXPECT_EQ((*ok)[1].frames, -5);
+    for (const char* bad : {"clock 5", "clock +", "clock +1.5", "clock ++5", "clock +5 +6", "clock"})
+        EXPECT_FALSE(pb::parse_script(bad, "s.txt").ok()) << bad;
+}
+
+// A fixed clock runs with the virtual frames (60 a second) and the script's moves.
+TEST(wall_clock, NowFixesTheRunsClockAndScriptsMoveIt) {
+    const fs::path dir = temp_dir();
+    std::ofstream(dir / "clock.txt") << "wait 60\n"
+                                        "dump " << (dir / "one.json").string() << "\n"
+                                        "clock +5\n"
+                                        "dump " << (dir / "two.json").string() << "\n"
+                                        "clock -65\n"
+                                        "dump " << (dir / "three.json").string() << "\n";
+    const std::string script = "--script " + (dir / "clock.txt").string();
+    for (const auto& [env, arg] : {std::pair<std::string, std::string>{"", "--now 2026-12-24T06:00:00Z"},
+                                   {"", "--now 1798092000"},
+                                   {"PELLBROOK_NOW=2026-12-24T06:00:00Z", ""},
+                                   {"PELLBROOK_NOW=garbage", "--now 1798092000"}}) {
+        fs::remove(dir / "one.json");
+        const run_result r = run(env, arg + " " + script);
+        ASSERT_EQ(r.code, 0) << env << arg << ": " << r.err;
+        const auto clock = [&](const char* f) { return nlohmann::json::parse(read(dir / f))["progress"]["clock"]; };
+        EXPECT_EQ(clock("one.json"), "2026-12-24T06:00:01Z") << env << arg;
+        EXPECT_EQ(clock("two.json"), "2026-12-24T06:05:01Z") << env << arg;
+        EXPECT_EQ(clock("three.json"), "2026-12-24T05:00:01Z") << env << arg;
+    }
+    // Without a fixed clock the dump leaves it out, so runs stay byte for byte alike.
+    ASSERT_EQ(run("", "--frames 2 --dump-state " + (dir / "free.json").string()).code, 0);
+    EXPECT_TRUE(nlohmann::json::parse(read(dir / "free.json"))["progress"]["clock"].is_null());
+}
+
+TEST(wall_clock, ABadTimeIsExitTwoWithOneLine) {
+    struct row {
+        const char* env;
+        const char* args;
+        const char* says;
+    };
+    const row rows[] = {
+        {"", "--frames 1 --now yesterday", "--now: \"yesterday\" is not a time"},
+        {"", "--frames 1 --now", "--now needs a time"},
+        {"", "--frames 1 --now 99999999999", "outside the years 1970 to 2200"},
+        {"PELLBROOK_NOW=2026-13-01", "--frames 1", "PELLBROOK_NOW: \"2026-13-01\" is not a time"},
+    };
+    for (const row& r : rows) {
+        const run_result res = run(r.env, r.args);
+        EXPECT_EQ(res.code, 2) << r.args;
+        EXPECT_NE(res.err.find(r.says), std::string::npos) << r.args << " -> " << res.err;
+        EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
+    }
+}
+
+}  // namespace
