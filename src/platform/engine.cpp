@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/system.h"
 
 namespace pb {
 
@@ -460,6 +461,7 @@ void engine::step_frame(float unscaled_dt) {
     // While the app is paused game time stands still, so nothing catches up on return.
     time_.delta = input_.app_paused() ? 0.0f : time_.unscaled_delta * scale;
     time_.unscaled_time += time_.unscaled_delta;
+    wall_clock_frame(time_.unscaled_delta);
     time_.time += time_.delta;
     ++time_.frame;
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine.h"
 
 namespace pb {
 
@@ -22,6 +21,7 @@ constexpr uint64_t k_ticks_mask = k_reserved_flag - 1;
 struct wall_clock {
     bool fixed = false;
     clock_time start{};
+    double run = 0.0;  // seconds of frames since it was fixed
     std::chrono::seconds advance{0};
 };
 wall_clock g_clock;
@@ -112,18 +112,19 @@ std::string format_datetime_utc(int64_t value) {
 
 clock_time wall_clock_now() {
     clock_time base = std::chrono::system_clock::now();
-    if (g_clock.fixed) {
-        // The engine's unscaled time since its start: frames of real time in a
-        // window, virtual frames in a headless run.
-        const double run = engine::exists() ? engine::current().time().unscaled_time : 0.0;
-        base = g_clock.start + std::chrono::duration_cast<clock_time::duration>(std::chrono::duration<double>(run));
-    }
+    if (g_clock.fixed)
+        base = g_clock.start + std::chrono::duration_cast<clock_time::duration>(std::chrono::duration<double>(g_clock.run));
     return base + g_clock.advance;
 }
 
 void fix_wall_clock(clock_time start) {
     g_clock.fixed = true;
     g_clock.start = start;
+    g_clock.run = 0.0;
+}
+
+void wall_clock_frame(float unscaled_seconds) {
+    if (g_clock.fixed && unscaled_seconds > 0.0f) g_clock.run += unscaled_seconds;
 }
 
 void advance_wall_clock(std::chrono::seconds by) { g_clock.advance += by; }

@@ -49,11 +49,14 @@ std::string format_datetime_utc(int64_t value);
 
 // The wall clock the game reads: the system's, unless fixed for the run (--now,
 // PELLBROOK_NOW). A fixed clock starts at its instant and advances with the
-// engine's unscaled time (virtual in headless runs), so what the game counts
-// and what the clock says stay together. advance_wall_clock moves either kind
-// by whole seconds (scripts move it by minutes; negative sets it back).
+// engines' unscaled frame time (virtual in headless runs; across engines one
+// after another, as in tests), so what the game counts and what the clock says
+// stay together. advance_wall_clock moves either kind by whole seconds (scripts
+// move it by minutes; negative sets it back).
 clock_time wall_clock_now();
 void fix_wall_clock(clock_time start);
+// Each engine frame reports its unscaled time here (a fixed clock runs on by it).
+void wall_clock_frame(float unscaled_seconds);
 void advance_wall_clock(std::chrono::seconds by);
 // Back to the system's clock with no advance (tests).
 void reset_wall_clock();
