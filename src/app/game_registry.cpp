@@ -8,8 +8,10 @@
 #include "platform/desktop_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/picture_list.h"
 #include "platform/system.h"
 #include "battle/battlestart.h"
+#include "scenes/campaign_scene.h"
 #include "scenes/gallery.h"
 #include "scenes/game_scene.h"
 #include "scenes/intro_scene.h"
@@ -44,6 +46,8 @@ status load_game() {
         }
         if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
         OpenSaveStore(*dir / std::string(progress_store_file));
+        // A window keeps which pictures the scenes draw first beside the progress.
+        set_picture_list_file(*dir / k_picture_list_name);
     }
     // The outside services: the desktop's own, with the run's switches (checked by the front door).
     auto switches = parse_service_switches(current_app_options().services);
@@ -67,7 +71,7 @@ status load_game() {
 
 bool DirectBattleStart() {
     const app_options& o = current_app_options();
-    return o.scene == "game" || (o.scene.empty() && (!o.mode.empty() || o.stage > 0 || o.unit > 0));
+    return o.scene == "game" || (o.scene.empty() && (o.bot || !o.mode.empty() || o.stage > 0 || o.unit > 0));
 }
 
 void register_game_scenes(engine& e) {
@@ -76,6 +80,7 @@ void register_game_scenes(engine& e) {
     gamescene::register_scene(e);
     introscene::register_scene(e);
     titlescene::register_scene(e);
+    campaignscene::register_scene(e);
     popups::RegisterPopupAutomation();
     // The intro creates the saver on a normal start; a direct battle skips it.
     if (DirectBattleStart()) EnsureProgressSaver(e);

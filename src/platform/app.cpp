@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/app_replay.h"
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/desktop_services.h"
@@ -125,16 +126,28 @@ std::string app_usage() {
            "  --dump-state FILE      write the state dump as JSON when the run ends\n"
            "  --screenshot FILE      write the last frame as PNG when the run ends\n"
            "  --seed N               seed the random source (replays and tests)\n"
+           "  --record FILE          write the run as a replay when it ends (seed, options, progress, input, state hash)\n"
+           "  --replay FILE|last     play a replay back (last: the newest kept battle) and check its state hash;\n"
+           "                         exit 0 when it matches, 1 when not, 2 for a damaged or foreign file\n"
            "  --data-dir DIR         where progress is kept (default: $XDG_DATA_HOME/pellbrook)\n"
            "  --assets DIR           where the game's assets are (default: next to the executable)\n"
            "  --log-level LEVEL      debug, info, warn, error or off\n"
            "  --mode MODE            battle mode for this run: endless or campaign\n"
            "  --stage N              campaign stage for this run, 1..200\n"
            "  --unit K               unit for this run, 1..9\n"
+           "  --size WxH             window size in pixels (headless: the screenshot size), e.g. 1920x1080\n"
            "  --services LIST        desktop service switches, comma-separated: video-never, video-fails,\n"
            "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n"
            "  --now TIME             fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
-           "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n";
+           "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n"
+           "  --bot                  the bot plays a battle (endless unless --mode campaign --stage N), through\n"
+           "                         pulls, taps and presses; each turn it tries its candidate pulls in forked\n"
+           "                         copies of the game, each to the turn's end (at most 1500 frames), and plays\n"
+           "                         the best; prints one result line (bot: ...) and exits when the battle ends\n"
+           "  --bot-random           the same, but every pull is random (angle, strength, tap time)\n"
+           "  --bot-candidates N     candidate pulls per turn, 1..256 (default 48)\n"
+           "  --bot-jobs N           copies trying candidates at once, 1..64 (default 4)\n"
+           "  --bot-turns N          end the bot's battle after N turns (default: when it ends)\n";
 }
 
 result<app_options> parse_app_options(const std::vector<std::string>& args) {
@@ -175,16 +188,44 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             if (!parse_int(*v, n) || n < 1 || n > top)
                 return error{a + " needs a whole number from 1 to " + std::to_string(top) + ", not \"" + *v + "\""};
             (stage ? o.stage : o.unit) = n;
-        } else if (a == "--now") {
-            auto v = value("a time");
+        } else if (a == "--size") {
+            auto v = value("a size such as 1920x1080");
             if (!v) return error{v.message()};
-            if (auto t = parse_wall_clock(*v); !t) return error{"--now: " + t.message()};
-            o.now = *v;
+            const size_t x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_int(v->substr(0, x), w) || !parse_int(v->substr(x + 1), h) ||
+                w < k_min_width || w > k_max_width || h < k_min_height || h > k_max_height)
+                return error{"--size needs WIDTHxHEIGHT in pixels from " + std::to_string(k_min_width) + "x" +
+                             std::to_string(k_min_height) + " to " + std::to_string(k_max_width) + "x" +
+                             std::to_string(k_max_height) + ", not \"" + *v + "\""};
+            o.width = w;
+            o.height = h;
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-random") {
+            o.bot = o.bot_random = true;
+        } else if (a == "--bot-candidates" || a == "--bot-jobs" || a == "--bot-turns") {
+            auto v = value("a number");
+            if (!v) return error{v.message()};
+            const int lo = 1, hi = a == "--bot-candidates" ? 256 : a == "--bot-jobs" ? 64 : 1000000;
+            int n = 0;
+            if (!parse_int(*v, n) || n < lo || n > hi)
+                return error{a + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" + *v + "\""};
+            (a == "--bot-candidates" ? o.bot_candidates : a == "--bot-jobs" ? o.bot_jobs : o.bot_turns) = n;
         } else if (a == "--services") {
             auto v = value("a list of switches");
             if (!v) return error{v.message()};
             if (auto sw = parse_service_switches(*v); !sw) return error{"--services: " + sw.message()};
             o.services = *v;
+        } else if (a == "--now") {
+            auto v = value("a time");
+            if (!v) return error{v.message()};
+            if (auto t = parse_wall_clock(*v); !t) return error{"--now: " + t.message()};
+            o.now = *v;
+        } else if (a == "--record" || a == "--replay") {
+            auto v = value(a == "--record" ? "a file" : "a file or \"last\"");
+            if (!v) return error{v.message()};
+            (a == "--record" ? o.record_file : o.replay_file) = *v;
         } else if (a == "--scene" || a == "--script" || a == "--dump-state" || a == "--screenshot" ||
                    a == "--data-dir" || a == "--assets" || a == "--log-level") {
             auto v = value(a == "--scene" ? "a scene name" : a == "--log-level" ? "a level" : a == "--data-dir" || a == "--assets" ? "a folder" : "a file");
@@ -196,6 +237,10 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             return error{"unknown option \"" + a + "\" (see --help)"};
         }
     }
+    if (o.bot && !o.scene.empty() && o.scene != "game") return error{"--bot plays a battle: it cannot start in scene \"" + o.scene + "\""};
+    if (o.bot && !o.script_file.empty()) return error{"--bot and --script both drive the input: use one"};
+    if (o.bot && o.mode.empty()) o.mode = "endless";
+    if (const std::string why = app_replay::check_options(o); !why.empty()) return error{why};
     if (!o.log_level.empty() && o.log_level != "debug" && o.log_level != "info" && o.log_level != "warn" &&
         o.log_level != "error" && o.log_level != "off")
         return error{"--log-level must be debug, info, warn, error or off"};
@@ -210,7 +255,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         return 2;
     }
     g_options = *parsed;
-    if (const char* env = std::getenv("PELLBROOK_SERVICES"); env && g_options.services.empty()) {
+    if (const char* env = std::getenv("PELLBROOK_SERVICES"); env && g_options.services.empty() && g_options.replay_file.empty()) {
         if (auto sw = parse_service_switches(env); !sw) {
             std::fprintf(stderr, "pellbrook: PELLBROOK_SERVICES: %s\n", sw.message().c_str());
             return 2;
@@ -232,6 +277,12 @@ int run_app(int argc, char** argv, const app_game& game) {
     else if (o.log_level == "warn") set_log_level(log_level::warn);
     else if (o.log_level == "error") set_log_level(log_level::error);
     else if (o.log_level == "off") set_log_level(log_level::off);
+    // --replay takes its seed, options and progress from the file.
+    app_replay replays;
+    if (status s = replays.prepare(g_options); !s) {
+        std::fprintf(stderr, "pellbrook: %s\n", s.message().c_str());
+        return 2;
+    }
 
     std::vector<script_command> commands;
     if (!o.script_file.empty()) {
@@ -241,13 +292,14 @@ int run_app(int argc, char** argv, const app_game& game) {
         if (!script) { std::fprintf(stderr, "pellbrook: %s\n", script.message().c_str()); return 2; }
         commands = std::move(*script);
     }
-    if (o.headless && !o.frames && o.script_file.empty()) {
+    if (o.headless && !o.frames && o.script_file.empty() && !o.bot) {
         std::fprintf(stderr, "pellbrook: --headless needs --frames N or --script FILE (it would never end)\n");
         return 2;
     }
 
     set_asset_root(find_asset_root(o, argv[0]));
-    rng().reseed(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    const uint64_t seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    rng().reseed(seed);
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -264,6 +316,7 @@ int run_app(int argc, char** argv, const app_game& game) {
             return 2;
         }
     }
+    replays.start(seed, o, game.battle_scene);
 
     int exit_code = 0;
     {
@@ -280,13 +333,16 @@ int run_app(int argc, char** argv, const app_game& game) {
             return 2;
         }
 
+        const int size_w = o.width > 0 ? o.width : k_default_width;
+        const int size_h = o.height > 0 ? o.height : k_default_height;
         std::unique_ptr<renderer> view;
         if (o.headless) {
-            if (!o.screenshot_file.empty() || !commands.empty()) {
-                if (auto v = renderer::create_offscreen(1280, 720)) view = std::move(*v);
+            // A replay draws as the recorded run could (sharing saves the frame).
+            if (!o.screenshot_file.empty() || !commands.empty() || replays.replaying()) {
+                if (auto v = renderer::create_offscreen(size_w, size_h)) view = std::move(*v);
             }
         } else {
-            auto v = renderer::create_window("Pellbrook", 1280, 720);
+            auto v = renderer::create_window("Pellbrook", size_w, size_h);
             if (!v) {
                 std::fprintf(stderr, "pellbrook: %s; run with --headless --frames N to play without a screen\n",
                              v.message().c_str());
@@ -309,9 +365,15 @@ int run_app(int argc, char** argv, const app_game& game) {
                 return r->save_png(file.string());
             });
         const auto fit_camera = [&] {
-            if (!view) return;
-            view->refresh_size(eng);
-            eng.main_camera().fit_width(12.8f);
+            if (view) {
+                view->refresh_size(eng);
+            } else {
+                // No renderer (a headless run without pictures): the screen is still the run's size.
+                eng.main_camera().screen_w = float(size_w);
+                eng.main_camera().screen_h = float(size_h);
+            }
+            // The scene's own rule (12.8 across unless a scene keeps more).
+            eng.main_camera().fit();
         };
         fit_camera();
         eng.load_scene(start);
@@ -341,6 +403,8 @@ int run_app(int argc, char** argv, const app_game& game) {
             } else if (scripted && o.headless && !o.frames) {
                 break;  // the script's last frame has run
             }
+            const bool bot = o.bot && game.bot_frame;
+            if (bot && !game.bot_frame(eng)) break;
             float dt = 1.0f / 60.0f;
             if (!o.headless) {
                 SDL_Event ev;
@@ -353,7 +417,7 @@ int run_app(int argc, char** argv, const app_game& game) {
                     eng.input().push_sdl_event(ev, view->width(), view->height());
                 }
                 const uint64_t now = SDL_GetPerformanceCounter();
-                dt = float(double(now - last) / freq);
+                if (!bot) dt = float(double(now - last) / freq);
                 last = now;
             } else {
                 // No events are read headless, but SIGTERM and SIGINT still end the
@@ -362,7 +426,9 @@ int run_app(int argc, char** argv, const app_game& game) {
                 SDL_Event ev;
                 if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
             }
+            dt = replays.before_frame(eng, dt);
             eng.step_frame(dt);
+            replays.after_frame(eng);
             audio().set_app_paused(eng.input().app_paused());
             audio().update(dt);
             ++frames_run;
@@ -379,6 +445,7 @@ int run_app(int argc, char** argv, const app_game& game) {
             }
         }
         if (hooks.failed && exit_code == 0) exit_code = 1;
+        if (const int rc = replays.finish(eng); rc != 0 && exit_code == 0) exit_code = rc;
         if (game.on_quit) game.on_quit(eng);
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {

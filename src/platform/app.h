@@ -35,7 +35,28 @@ struct app_options {
     std::string mode;
     int stage = 0;
     int unit = 0;
+    // --record FILE: write the run as a replay when it ends; --replay FILE
+    // (or "last", the newest kept battle): play one back.
+    std::string record_file;
+    std::string replay_file;
+    // --size WxH: the window's size, or the offscreen size of a headless run;
+    // 0 x 0 when not given (a remembered or the default size applies).
+    int width = 0;
+    int height = 0;
+    // The bot plays the player's side (--bot, or --bot-random for random
+    // pulls); candidates tried per turn, copies run at once, and a cap on
+    // turns (0: play until the battle ends).
+    bool bot = false;
+    bool bot_random = false;
+    int bot_candidates = 48;
+    int bot_jobs = 4;
+    int bot_turns = 0;
 };
+
+// Default and allowed window sizes, in pixels.
+inline constexpr int k_default_width = 1280, k_default_height = 720;
+inline constexpr int k_min_width = 320, k_min_height = 240;
+inline constexpr int k_max_width = 7680, k_max_height = 4320;
 
 // Parses argv; a bad option fails with a one-line message.
 result<app_options> parse_app_options(const std::vector<std::string>& args);
@@ -56,6 +77,13 @@ struct app_game {
     // Called once when the loop has ended (a closed window, SIGTERM, `quit`,
     // the script's end), before the state dump and the engine's teardown.
     std::function<void(engine&)> on_quit;
+    // The scene whose stays are kept as replays in <data>/replays/.
+    std::string battle_scene = "game";
+    // With --bot or --bot-random: called before each frame to queue that
+    // frame's input, as a script would; returns false to end the run. The
+    // frames then take a fixed 1/60 s, in a window too, so the bot's trials
+    // foresee them exactly.
+    std::function<bool(engine&)> bot_frame;
 };
 
 // Runs the game. Returns the exit code: 0 clean exit, 1 no display or a

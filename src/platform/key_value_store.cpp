@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -138,7 +139,21 @@ std::string uri_path(const std::filesystem::path& path) {
 
 key_value_store::~key_value_store() { close(); }
 
+namespace {
+std::function<void(key_value_store&)> g_progress_observer;
+}  // namespace
+
+void set_progress_store_observer(std::function<void(key_value_store&)> observer) {
+    g_progress_observer = std::move(observer);
+}
+
 status key_value_store::open(const key_value_store_def& def) {
+    status s = open_unobserved(def);
+    if (this == &progress_store() && g_progress_observer) g_progress_observer(*this);
+    return s;
+}
+
+status key_value_store::open_unobserved(const key_value_store_def& def) {
     close();
     path_ = def.path;
     moved_aside_.clear();
@@ -192,6 +207,14 @@ void key_value_store::close() {
     db_ = nullptr;
     persistent_ = false;
     read_only_ = false;
+    in_transaction_ = false;
+}
+
+void key_value_store::abandon_after_fork() {
+    db_ = nullptr;
+    select_ = nullptr;
+    upsert_ = nullptr;
+    persistent_ = false;
     in_transaction_ = false;
 }
 
@@ -604,6 +627,24 @@ bool key_value_store::read(std::string_view key, value_kind kind, int64_t& value
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
     return found;
+}
+
+std::vector<key_value_store::entry> key_value_store::entries() {
+    std::vector<entry> out;
+    if (!db_) return out;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM kv ORDER BY key", -1, &all, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(all);
+        return out;
+    }
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        const int kind = sqlite3_column_int(all, 1);
+        if (!key || kind < 0 || kind > 2) continue;
+        out.push_back({key, static_cast<value_kind>(kind), sqlite3_column_int64(all, 2)});
+    }
+    sqlite3_finalize(all);
+    return out;
 }
 
 status key_value_store::fail(const char* what) {

@@ -15,9 +15,11 @@
 // file at once get one store, never "table already exists".
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -57,6 +59,10 @@ public:
     // error is returned.
     status open(const key_value_store_def& def);
     void close();
+    // Forgets the connection without closing it or touching the file: in a
+    // forked copy of the process, which must leave the parent's file alone.
+    // Reads then give their fallbacks and writes fail.
+    void abandon_after_fork();
 
     bool is_open() const { return db_ != nullptr; }
     // True while backed by a file (false after a failed open's in-memory fallback
@@ -72,6 +78,14 @@ public:
     sqlite3* connection() const { return db_; }
 
     bool has(std::string_view key);
+
+    // Every stored entry, by key (replays carry the progress they started from).
+    struct entry {
+        std::string key;
+        value_kind kind = value_kind::int32;
+        int64_t value = 0;
+    };
+    std::vector<entry> entries();
 
     // The stored value, or fallback when the key is missing or holds another kind.
     int32_t get_int(std::string_view key, int32_t fallback = 0);
@@ -94,6 +108,7 @@ private:
     // busy: another process is setting the same new file up; try again.
     enum class open_outcome { ok, damaged, failed, read_only, busy };
 
+    status open_unobserved(const key_value_store_def& def);
     open_outcome open_file(std::span<const key_rule> expected, std::string& reason);
     // Puts a new, empty store at path_ unless a file is already there.
     open_outcome create_new_file(std::string& reason);
@@ -121,5 +136,9 @@ private:
 // The process-wide store of the player's progress. The engine opens it at
 // start-up; tests point it at a temporary file.
 key_value_store& progress_store();
+
+// Called each time the progress store has been opened, before anyone reads or
+// writes it (a recording takes the progress the run starts from); empty to stop.
+void set_progress_store_observer(std::function<void(key_value_store&)> observer);
 
 }  // namespace pb
