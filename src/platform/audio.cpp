@@ -45,6 +45,9 @@ audio_mode audio_system::init(audio_mode requested) {
         return mode_;
     }
     Mix_AllocateChannels(k_voice_count);
+    output_peak_ = 0;
+    output_buffers_ = 0;
+    Mix_SetPostMix(&audio_system::measure_output, this);
     // The mixer marks a paused channel with the tick count of the pause, and a
     // count of 0 reads as "not paused": a pause within the first millisecond
     // after SDL started would be lost. Let the clock pass 0 first.
@@ -61,6 +64,7 @@ void audio_system::shutdown() {
     app_paused_ = false;
     if (device_open_) {
         Mix_HaltChannel(-1);
+        Mix_SetPostMix(nullptr, nullptr);
         free_chunks();
         Mix_CloseAudio();
         Mix_Quit();
@@ -198,7 +202,7 @@ void audio_system::free_voice(int index, bool halt) {
 }
 
 audio_system::voice_handle audio_system::start(const audio_source& owner, const audio_clip& clip, bool loop,
-                                               float volume) {
+                                               float volume, audio_bus bus) {
     const int index = pick_voice();
     if (index < 0) {
         if (!warned_no_voice_) {
@@ -215,12 +219,14 @@ audio_system::voice_handle audio_system::start(const audio_source& owner, const 
     v.position = 0.0;
     v.loop = loop;
     v.paused = false;
+    v.volume = volume;
+    v.bus = bus;
     v.sequence = ++sequence_;
     if (device_open_) {
         // Playing on the channel replaces whatever tail it was still mixing.
         // An empty clip stays off the mixer, which refuses it with an error each time.
         if (ensure_chunk(clip) && clip.chunk_->alen > 0) {
-            Mix_Volume(index, int(std::lround(volume * MIX_MAX_VOLUME)));
+            apply_volume(index);
             if (Mix_PlayChannel(index, clip.chunk_, loop ? -1 : 0) < 0)
                 PB_LOG_WARN("sound \"%s\" did not start: %s", clip.path().c_str(), Mix_GetError());
             else if (app_paused_)
@@ -260,7 +266,23 @@ void audio_system::resume(voice_handle h) {
 }
 
 void audio_system::set_volume(voice_handle h, float volume) {
-    if (device_open_ && find(h)) Mix_Volume(h.index, int(std::lround(volume * MIX_MAX_VOLUME)));
+    voice* v = find(h);
+    if (!v) return;
+    v->volume = volume;
+    apply_volume(h.index);
+}
+
+void audio_system::apply_volume(int index) const {
+    if (!device_open_) return;
+    const voice& v = voices_[index];
+    const float level = v.volume * bus_levels_[static_cast<size_t>(v.bus)];
+    Mix_Volume(index, int(std::lround(level * MIX_MAX_VOLUME)));
+}
+
+void audio_system::set_bus_level(audio_bus bus, float level) {
+    bus_levels_[static_cast<size_t>(bus)] = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
+    for (int i = 0; i < k_voice_count; ++i)
+        if (voices_[i].owner && voices_[i].bus == bus) apply_volume(i);
 }
 
 // ---------------------------------------------------------------------------
@@ -277,6 +299,23 @@ int audio_system::device_playing_count() const {
     for (int i = 0; i < k_voice_count; ++i)
         if (Mix_Playing(i) && !Mix_Paused(i)) ++n;
     return n;
+}
+
+void audio_system::measure_output(void* self, uint8_t* stream, int bytes) {
+    // The device runs MIX_DEFAULT_FORMAT, 16-bit samples in the machine's order.
+    auto* system = static_cast<audio_system*>(self);
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    int peak = 0;
+    for (int i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    int seen = system->output_peak_.load(std::memory_order_relaxed);
+    while (peak > seen && !system->output_peak_.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+    }
+    system->output_buffers_.fetch_add(1, std::memory_order_release);
+}
+
+output_level audio_system::take_output_level() {
+    if (!device_open_) return {};
+    return {output_peak_.exchange(0), output_buffers_.exchange(0, std::memory_order_acquire)};
 }
 
 nlohmann::ordered_json audio_system::dump() const {

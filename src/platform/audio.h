@@ -16,9 +16,14 @@
 // game pauses the sounds it wants paused. A paused app (set_app_paused) holds
 // every sound where it is until the app returns.
 //
+// Buses: every source plays on the music or the effects bus, and its voice
+// sounds at the source's volume times its bus's level. The levels are the
+// player's volume settings; they outlive init() and shutdown().
+//
 // Before init() (and after shutdown()) the system behaves as simulated, so
 // code and tests that never open audio still see sources play and finish.
 // Everything here runs on the main thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +40,14 @@ namespace pb {
 class audio_source;
 
 enum class audio_mode { simulated, device };
+
+enum class audio_bus : uint8_t { music, effects };
+
+// What the mixer has put out since the last look (device mode only).
+struct output_level {
+    int peak = 0;          // loudest sample, 0..32767 (16-bit output)
+    uint64_t buffers = 0;  // device buffers mixed
+};
 
 class audio_system {
 public:
@@ -72,10 +85,19 @@ public:
     // Forgets the cache (and the paths that failed); clips still held by sources stay usable.
     void unload_clips();
 
+    // The level of a bus, 0 (silent) to 1 (each source at its own volume);
+    // clamped, NaN reads as 0. Applies to the sounds playing on it at once.
+    void set_bus_level(audio_bus bus, float level);
+    float bus_level(audio_bus bus) const { return bus_levels_[static_cast<size_t>(bus)]; }
+
     // Voices playing or paused.
     int active_voice_count() const;
     // Mixer channels sounding on the device right now (always 0 when simulated).
     int device_playing_count() const;
+    // The output as the device receives it since the last call, read from the
+    // mixer's final stream (always zero when simulated). Tests and tools use it
+    // to hear what the player would.
+    output_level take_output_level();
     // Every active voice: object, clip, position, loop, paused.
     nlohmann::ordered_json dump() const;
 
@@ -92,13 +114,15 @@ private:
         double position = 0.0;                // seconds into the clip
         bool loop = false;
         bool paused = false;
+        float volume = 1.0f;  // the source's, before the bus level
+        audio_bus bus = audio_bus::effects;
         uint32_t generation = 1;  // bumped whenever the voice is freed or taken over
         uint64_t sequence = 0;    // when it started, or when it was freed (if free)
     };
 
     // Voice operations for audio_source. A stale handle (its sound ended, was
     // stopped, or its voice was taken over) does nothing and reads as idle.
-    voice_handle start(const audio_source& owner, const audio_clip& clip, bool loop, float volume);
+    voice_handle start(const audio_source& owner, const audio_clip& clip, bool loop, float volume, audio_bus bus);
     void stop(voice_handle& h);
     void pause(voice_handle h);
     void resume(voice_handle h);
@@ -111,6 +135,9 @@ private:
     bool ensure_chunk(const audio_clip& clip);
     void load_chunk(const audio_clip& clip);
     void free_chunks();
+    // Sets a device channel to volume × its bus level.
+    void apply_volume(int index) const;
+    static void measure_output(void* self, uint8_t* stream, int bytes);
 
     bool initialised_ = false;
     bool device_open_ = false;
@@ -118,6 +145,10 @@ private:
     bool app_paused_ = false;
     bool warned_no_voice_ = false;
     uint64_t sequence_ = 0;
+    float bus_levels_[2] = {1.0f, 1.0f};
+    // Written by the mixer's thread, read on the main thread.
+    std::atomic<int> output_peak_{0};
+    std::atomic<uint64_t> output_buffers_{0};
     voice voices_[k_voice_count];
     // Keyed by asset root and path; null marks a path that failed (logged once).
     std::map<std::string, std::shared_ptr<audio_clip>, std::less<>> clips_;

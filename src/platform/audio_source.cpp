@@ -7,7 +7,7 @@
 
 namespace pb {
 
-audio_source::audio_source(const audio_source_def& def) : loop_(def.loop) {
+audio_source::audio_source(const audio_source_def& def) : loop_(def.loop), bus_(def.bus) {
     set_volume(def.volume);
     if (!def.clip.empty()) set_clip(def.clip);
 }
@@ -33,7 +33,7 @@ void audio_source::set_volume(float volume) {
 void audio_source::play() {
     stop();
     if (!clip_ || !owner().active_in_hierarchy()) return;
-    voice_ = audio().start(*this, *clip_, loop_, volume_);
+    voice_ = audio().start(*this, *clip_, loop_, volume_, bus_);
 }
 
 void audio_source::play_if_not_playing() {

@@ -16,6 +16,7 @@ struct audio_source_def {
     std::string clip;     // resource path ("sound/sfx/touch"); empty for none
     bool loop = false;    // start again at the end, seamlessly
     float volume = 1.0f;  // 0 (silent) to 1 (full)
+    audio_bus bus = audio_bus::effects;  // whose level scales it (the player's volume setting)
 };
 
 class audio_source : public component {
@@ -37,6 +38,9 @@ public:
     // Clamped to 0..1; applies to the current sound at once.
     float volume() const { return volume_; }
     void set_volume(float volume);
+    // Read when play starts, like loop.
+    audio_bus bus() const { return bus_; }
+    void set_bus(audio_bus bus) { bus_ = bus; }
 
     // Plays the clip from its start, restarting it if it is playing or paused.
     // Does nothing without a clip or while the object is inactive.
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<const audio_clip> clip_;
     bool loop_ = false;
     float volume_ = 1.0f;
+    audio_bus bus_ = audio_bus::effects;
     audio_system::voice_handle voice_;
 };
 

@@ -87,10 +87,10 @@ void soundmgr_template(pb::game_object& root) {
         const std::string channel = name;
         pb::audio_source_def def;
         if (channel == "titlebgm") {
-            def = {.clip = "sound/bgm/title", .loop = true, .volume = k_music_volume};
+            def = {.clip = "sound/bgm/title", .loop = true, .volume = k_music_volume, .bus = pb::audio_bus::music};
         } else if (channel == "gamebgm") {
             // Replaced at every battle start by LoadSFX with the map's track.
-            def = {.clip = "sound/bgm/1", .loop = true, .volume = k_music_volume};
+            def = {.clip = "sound/bgm/1", .loop = true, .volume = k_music_volume, .bus = pb::audio_bus::music};
         } else if (channel == "rain") {
             def = {.clip = "sound/sfx/rain", .loop = true, .volume = k_rain_volume};
         } else {

@@ -69,5 +69,6 @@ public:
 };
 
 // The "SoundMgr" template: sfxmgr on the root and one child per channel with
-// its clip; "titlebgm", "gamebgm" and "rain" loop.
+// its clip; "titlebgm", "gamebgm" and "rain" loop. The two music channels play
+// on the music bus, the others on the effects bus (the player's two volumes).
 void soundmgr_template(pb::game_object& root);

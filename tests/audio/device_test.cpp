@@ -1,8 +1,11 @@
 // Device mode: SDL2_mixer on SDL's dummy driver (a real driver that needs no
 // hardware), and the silent fallback when the device cannot open.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "fixture.h"
 
@@ -79,6 +82,54 @@ TEST_F(AudioDevice, DummyDriverPlaysThroughTheMixer) {
     EXPECT_FALSE(fx.is_playing());
     fx.play();  // simulated again
     EXPECT_TRUE(fx.is_playing());
+}
+
+// The loudest sample the mixer puts out over at least `buffers` device buffers.
+int output_peak(int buffers) {
+    pb::audio().take_output_level();  // what was mixed before the change
+    pb::output_level seen;
+    for (int waited = 0; waited < 3000 && seen.buffers < uint64_t(buffers); waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pb::output_level l = pb::audio().take_output_level();
+        seen.peak = std::max(seen.peak, l.peak);
+        seen.buffers += l.buffers;
+    }
+    EXPECT_GE(seen.buffers, uint64_t(buffers)) << "the dummy device stopped mixing";
+    return seen.peak;
+}
+
+TEST_F(AudioDevice, BusLevelScalesWhatTheMixerPutsOutFromSilenceToTheClipsOwnLevel) {
+    // The clip at the device's own rate and channels, so the mixer passes its
+    // samples through unconverted: level 1 puts out exactly the clip's peak.
+    write_asset("sound/bgm/1.wav", make_wav(2.0, pb::audio_system::k_sample_rate, 2));
+    write_asset("sound/sfx/touch.wav", make_wav(2.0, pb::audio_system::k_sample_rate, 2));
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    pb::audio_source& music =
+        source("titlebgm", {.clip = "sound/bgm/1", .loop = true, .bus = pb::audio_bus::music});
+    pb::audio_source& fx = source("touch", {.clip = "sound/sfx/touch", .loop = true});
+    struct step {
+        float music, effects;
+        int peak;
+    };
+    pb::audio().set_bus_level(pb::audio_bus::effects, 0.0f);
+    music.play();
+    fx.play();
+    // Changed while playing, as a slider does: each step is heard at once.
+    for (const step s : {step{1.0f, 0.0f, 2000}, step{0.5f, 0.0f, 1000}, step{0.0f, 0.0f, 0}, step{0.0f, 1.0f, 2000}}) {
+        pb::audio().set_bus_level(pb::audio_bus::music, s.music);
+        pb::audio().set_bus_level(pb::audio_bus::effects, s.effects);
+        const int peak = output_peak(4);
+        EXPECT_NEAR(peak, s.peak, s.peak / 50) << "music " << s.music << ", effects " << s.effects;
+    }
+    // A level outside 0..1 is clamped; a sound started later takes its bus's level.
+    pb::audio().set_bus_level(pb::audio_bus::effects, std::nanf(""));
+    EXPECT_EQ(pb::audio().bus_level(pb::audio_bus::effects), 0.0f);
+    pb::audio().set_bus_level(pb::audio_bus::music, 7.0f);
+    EXPECT_EQ(pb::audio().bus_level(pb::audio_bus::music), 1.0f);
+    fx.play();
+    music.stop();
+    EXPECT_EQ(output_peak(4), 0);
+    pb::audio().set_bus_level(pb::audio_bus::effects, 1.0f);
 }
 
 TEST_F(AudioDevice, ClipsLoadedWithoutADeviceSoundOnceItOpens) {
