@@ -1,0 +1,25 @@
+#pragma once
+// The world backgrounds of the campaign map: child i shows stage nowstage + i − 1
+// (child 0 the previous stage, 1 the current one, centred, 2 the next). While
+// the map walks (realwstate real_run) they scroll left until child 2 reaches
+// the origin; then the walk ends and the screen shows the new stage.
+//
+// The children stand 12.8 apart (the walk length). A child whose stage is
+// outside the table keeps its scene picture.
+#include <vector>
+
+#include "platform/behaviour.h"
+
+namespace pb {
+class sprite;
+}
+
+class campainmapmgr : public pb::behaviour {
+public:
+    float scrollspeed = 1.0f;   // world units per second
+    float walklength = 12.8f;   // world units still to scroll
+    std::vector<pb::sprite*> sprites;
+
+    void start() override;
+    void update() override;
+};

@@ -1,0 +1,401 @@
+// The campaign map driven as a player would (presses, the back key, awaits),
+// judged from the state dump and the progress store: allowed units, the start
+// of a stage, the walk after a clear, the last stage, and the whole loop from
+// the title through a real battle back to the map.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "campaign/campainmgr.h"
+#include "campaign/campainmonstermgr.h"
+#include "battle/gamemgr.h"
+#include "unit/unitcontrol.h"
+#include "platform/harness.h"
+#include "platform/key_value_store.h"
+#include "platform/resources.h"
+#include "platform/script.h"
+#include "platform/sprite.h"
+#include "platform/system.h"
+#include "platform/ui.h"
+#include "platform/ui_widgets.h"
+#include "scenes/campaign_scene.h"
+#include "scenes/game_scene.h"
+#include "scenes/title_scene.h"
+#include "screens/messagemgr.h"
+#include "state/dataloader.h"
+#include "state/globalsingleton.h"
+#include "state/savestore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class map_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pb::set_asset_root(PB_TEST_ASSET_DIR);
+        globalsingleton::Instance().ltype = globalsingleton::lng_en;
+        dataloader loader;
+        ASSERT_TRUE(loader.LoadAll()) << "shipped data";
+    }
+
+    void SetUp() override {
+        store = fs::temp_directory_path() / ("pb_map_" + std::to_string(::getpid()) + ".db");
+        fs::remove(store);
+        ASSERT_TRUE(OpenSaveStore(store));
+        pb::fix_wall_clock(*pb::parse_wall_clock("2026-12-24T06:00:00Z"));
+        stages = g().defaultstage;
+        g().ltype = globalsingleton::lng_en;
+        g().nowstage = 0;
+        g().wstate = campainmgr::world_none;
+        g().realwstate = globalsingleton::real_start;
+        g().totalenergy = 30;
+        g().energyaddtime = 300;
+        g().energynowtime = pb::local_datetime_now();  // a countdown anchored now: no catch-up
+        g().nowunit = 0;
+        g().totalcash = 0;
+        g().ishighquality = false;
+        g().isfirstexcute = false;
+        g().gmode = globalsingleton::campain_mode;
+        own(1);
+        questdata none;
+        none.value1 = -1;  // no battle event matches it
+        g().myquests.assign(3, none);
+    }
+
+    void TearDown() override {
+        h.reset();
+        g().defaultstage = stages;
+        pb::progress_store().close();
+        fs::remove(store);
+        pb::reset_wall_clock();
+    }
+
+    static globalsingleton& g() { return globalsingleton::Instance(); }
+
+    // The first n kinds are owned.
+    static void own(int n) {
+        for (auto& u : g().defaultunit) {
+            u.isopen = u.index < n;
+            u.level = 0;
+            u.nowexp = 0;
+            u.LevelCalcu();
+        }
+    }
+
+    void enter(const char* scene = "campainmap", uint64_t seed = 7) {
+        h.emplace(seed);
+        gamescene::register_scene(h->eng());
+        titlescene::register_scene(h->eng());
+        campaignscene::register_scene(h->eng());
+        ASSERT_TRUE(h->load_scene(scene));
+        h->frames(2);
+    }
+
+    void play(const std::string& text, int guard_frames = 20000) {
+        auto cmds = pb::parse_script(text, "test");
+        ASSERT_TRUE(cmds) << cmds.message();
+        pb::script_runner runner(std::move(*cmds), "test");
+        for (int guard = 0; guard < guard_frames && !runner.finished(); ++guard) {
+            runner.before_frame(h->eng());
+            ASSERT_FALSE(runner.failure()) << runner.failure()->message;
+            h->frames(1);
+        }
+        ASSERT_TRUE(runner.finished());
+    }
+
+    json campaign() { return h->dump()["campaign"]; }
+    bool message_showing(messagepopupmgr::MESSAGETYPE type) {
+        auto* m = h->find("messageCanvas")->get_component<messagepopupmgr>();
+        return m->popuppanel && m->popuppanel->active_in_hierarchy() && m->mtype == type;
+    }
+    int stored(const char* key) { return pb::progress_store().get_int(key, -999); }
+    campainmonstermgr& group(int i) {
+        return *h->find(i == 0 ? "campainmonster0" : "campainmonster1")->get_component<campainmonstermgr>();
+    }
+
+    std::optional<pb::harness> h;
+    std::vector<stagedata> stages;
+    fs::path store;
+};
+
+// --- allowed units ---------------------------------------------------------------
+
+TEST_F(map_test, a_restricted_stage_enables_only_its_owned_units_and_locks_the_rest) {
+    struct unit_case {
+        const char* what;
+        std::array<int32_t, 3> useunits;
+        int32_t count;
+        int owned;
+        std::vector<int> enabled;  // 1-based
+        std::vector<int> unlocked;
+    };
+    const unit_case cases[] = {
+        {"units 2 and 5, all owned", {2, 5, 0}, 2, 9, {2, 5}, {2, 5}},
+        {"unit 5 not owned: no lock, not usable", {2, 5, 0}, 2, 3, {2}, {2, 5}},
+        {"a gap names no unit", {0, 5, 0}, 2, 9, {5}, {5}},
+        {"no restriction: every owned unit", {0, 0, 0}, 0, 4, {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const unit_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g().defaultstage = stages;
+        g().defaultstage[0].useunitcount = c.count;
+        g().defaultstage[0].useunits = c.useunits;
+        own(c.owned);
+        g().nowunit = 0;
+        enter();
+        const json units = campaign()["units"];
+        ASSERT_EQ(units.size(), 9u);
+        for (int k = 1; k <= 9; ++k) {
+            const bool enabled = std::find(c.enabled.begin(), c.enabled.end(), k) != c.enabled.end();
+            const bool unlocked = c.count == 0 || std::find(c.unlocked.begin(), c.unlocked.end(), k) != c.unlocked.end();
+            EXPECT_EQ(units[k - 1]["enabled"], enabled) << "unit " << k;
+            EXPECT_EQ(units[k - 1]["locked"], !unlocked) << "unit " << k;
+            EXPECT_EQ(units[k - 1]["greyed"], k > c.owned) << "unit " << k;
+        }
+        // The home button is no unit button: a gap read as unit −1 would have reached it.
+        auto* home = h->find("mainbtn")->get_component<pb::ui_button>();
+        EXPECT_TRUE(home->interactable());
+        EXPECT_FALSE(home->owner().get_component<pb::ui_image>()->greyed);
+        // Unit 1, the current one, is usable only where it is allowed.
+        const bool usable = std::find(c.enabled.begin(), c.enabled.end(), 1) != c.enabled.end();
+        EXPECT_EQ(campaign()["start_usable"], usable);
+        EXPECT_NEAR(campaign()["start_alpha"].get<float>(), usable ? 1.0f : 0.2f, 1e-4);
+    }
+}
+
+TEST_F(map_test, an_unusable_unit_greys_the_start_and_asks_for_a_unit_until_one_is_chosen) {
+    g().defaultstage[0].useunitcount = 2;
+    g().defaultstage[0].useunits = {2, 5, 0};
+    own(9);
+    enter();
+    play("press campainbtn\nawait popup messageCanvas 60\n");
+    EXPECT_TRUE(message_showing(messagepopupmgr::unit_unselect));
+    EXPECT_EQ(h->dump()["scene"], "campainmap");
+    EXPECT_EQ(g().totalenergy, 30);
+
+    play("back\nwait 30\n");  // closes the message
+    EXPECT_FALSE(message_showing(messagepopupmgr::unit_unselect));
+    play("press 0\nwait 10\n");  // not allowed here: the press does nothing
+    EXPECT_EQ(campaign()["start_usable"], false);
+    play("press 4\nwait 10\n");
+    EXPECT_EQ(g().nowunit, 4);
+    EXPECT_EQ(campaign()["selected"], 5);
+    EXPECT_EQ(campaign()["start_usable"], true);
+    EXPECT_NEAR(campaign()["start_alpha"].get<float>(), 1.0f, 1e-4);
+    EXPECT_EQ(h->find("campainunit")->get_component<pb::sprite>()->picture(), "char/5/1");
+}
+
+// --- starting a stage ----------------------------------------------------------------
+
+TEST_F(map_test, two_points_ask_for_energy_and_three_start_the_stage_for_all_of_them) {
+    g().totalenergy = 2;
+    enter();
+    EXPECT_EQ(campaign()["energy_text"], "2");
+    play("press campainbtn\nawait popup messageCanvas 60\n");
+    EXPECT_TRUE(message_showing(messagepopupmgr::energy_lack));
+    EXPECT_EQ(g().totalenergy, 2);
+    EXPECT_EQ(h->dump()["scene"], "campainmap");
+
+    h.reset();
+    g().totalenergy = 3;
+    enter();
+    play("press campainbtn\nawait scene game 60\n");
+    EXPECT_EQ(h->dump()["battle"]["mode"], "campaign");
+    EXPECT_EQ(h->dump()["battle"]["stage"], 1);
+    EXPECT_EQ(stored("totalenergy"), 0);
+    EXPECT_EQ(stored("energyaddtime"), 300);
+}
+
+// --- the walk --------------------------------------------------------------------------
+
+TEST_F(map_test, after_a_clear_the_map_walks_to_the_next_stage_knocking_each_monster_once) {
+    g().nowstage = 3;  // stage 4 was cleared
+    g().wstate = campainmgr::world_next;
+    g().ishighquality = true;
+    const stagedata cleared = g().defaultstage[3], next = g().defaultstage[4];
+    enter();
+    ASSERT_GE(cleared.mobcount, 2);
+
+    // Standing for a second: nothing moves, nothing is stored yet, the back key is ignored.
+    play("wait 50\nback\nwait 5\n");
+    json c = campaign();
+    EXPECT_EQ(c["walking"], false);
+    EXPECT_EQ(c["bottom"], false);
+    EXPECT_EQ(c["stage"], 4);
+    EXPECT_FLOAT_EQ(c["backgrounds"][1]["x"].get<float>(), 0.0f);
+    EXPECT_EQ(c["backgrounds"][2]["picture"], "campainmap/" + std::to_string(next.worldbgkind));
+    EXPECT_EQ(stored("nowstage"), -999);
+
+    play("wait 6\n");
+    c = campaign();
+    EXPECT_EQ(c["walking"], true);
+    EXPECT_EQ(c["stage"], 5);
+    EXPECT_EQ(stored("nowstage"), 4);
+    EXPECT_EQ(stored("wstate"), 0);
+    EXPECT_EQ(h->find("campainunit")->get_component<pb::sprite>()->picture(), "char/1/4");
+
+    // Walking: the back key opens nothing; the monsters of the cleared stage are
+    // knocked away one by one, each with a slow-motion shake.
+    bool slowed = false;
+    for (int f = 0; f < 3000 && campaign()["walking"] == true; ++f) {
+        if (f == 100) {
+            play("back\n");
+            EXPECT_FALSE(h->find("messageCanvas")->get_component<messagepopupmgr>()->popuppanel->active_self());
+        }
+        h->frames(1);
+        slowed = slowed || h->eng().time().scale < 1.0f;
+    }
+    c = campaign();
+    ASSERT_EQ(c["walking"], false);
+    EXPECT_EQ(c["walk"], "stop");
+    EXPECT_TRUE(slowed);
+    EXPECT_EQ(group(0).knockedcount(), cleared.mobcount);
+    EXPECT_EQ(group(1).knockedcount(), 0);
+    // Arrived: 12.8 units scrolled, the next stage's background centred exactly.
+    EXPECT_FLOAT_EQ(c["backgrounds"][2]["x"].get<float>(), 0.0f);
+    EXPECT_NEAR(c["backgrounds"][1]["x"].get<float>(), -12.8f, 0.02f);
+    EXPECT_LE(c["walklength"].get<float>(), 0.0f);
+    EXPECT_EQ(c["bottom"], true);
+    EXPECT_EQ(h->find("stagetext")->get_component<pb::ui_text>()->text(), "5 Stage");
+    EXPECT_EQ(h->find("campainunit")->get_component<pb::sprite>()->picture(), "char/1/1");
+    EXPECT_EQ(c["start_usable"], true);
+
+    // Knocked monsters stay knocked; nothing moves any more; the back key works again.
+    play("wait 240\n");
+    EXPECT_EQ(group(0).knockedcount(), cleared.mobcount);
+    EXPECT_FLOAT_EQ(campaign()["backgrounds"][2]["x"].get<float>(), 0.0f);
+    EXPECT_EQ(h->eng().time().scale, 1.0f);
+    play("back\nawait popup messageCanvas 60\n");
+    EXPECT_TRUE(message_showing(messagepopupmgr::game_exit));
+}
+
+TEST_F(map_test, a_walk_left_unfinished_does_not_move_the_next_visit) {
+    g().nowstage = 3;
+    g().wstate = campainmgr::world_next;
+    enter();
+    play("wait 120\npress mainbtn\nawait scene title 60\n");  // home in the middle of the walk
+    ASSERT_EQ(g().realwstate, globalsingleton::real_run);
+    play("press campainbtn\nawait scene campainmap 60\nwait 120\n");
+    EXPECT_EQ(campaign()["walking"], false);
+    EXPECT_EQ(campaign()["stage"], 5);
+    EXPECT_FLOAT_EQ(campaign()["backgrounds"][1]["x"].get<float>(), 0.0f);
+}
+
+// --- the last stage ----------------------------------------------------------------------
+
+TEST_F(map_test, a_clear_of_the_last_stage_stays_there_finished_and_reads_no_row_past_the_table) {
+    // An exact-size table: a read past its end is a heap overflow the sanitizer build reports.
+    g().defaultstage.shrink_to_fit();
+    g().nowstage = Constants::TOTALSTAGE - 1;
+    g().wstate = campainmgr::world_next;
+    enter();
+    play("wait 180\n");
+    json c = campaign();
+    EXPECT_EQ(c["walking"], false);
+    EXPECT_EQ(c["stage"], 200);
+    EXPECT_EQ(c["finished"], true);
+    EXPECT_TRUE(h->find("finishedtext")->active_in_hierarchy());
+    EXPECT_EQ(c["bottom"], true);
+    EXPECT_EQ(g().nowstage, 199);
+    for (const auto& m : c["monsters"]) EXPECT_EQ(m["group"], 0);  // no next stage, so no monsters of one
+    EXPECT_EQ(group(0).knockedcount(), 0);
+    // Stage 200 can still be played.
+    play("press campainbtn\nawait scene game 60\n");
+    EXPECT_EQ(h->dump()["battle"]["stage"], 200);
+}
+
+TEST_F(map_test, every_stage_of_the_table_opens_and_starts) {
+    own(9);
+    for (int s = 0; s < Constants::TOTALSTAGE; s += 1) {
+        SCOPED_TRACE(s + 1);
+        g().nowstage = s;
+        g().wstate = campainmgr::world_none;
+        g().totalenergy = 30;
+        const stagedata& row = g().defaultstage[static_cast<size_t>(s)];
+        g().nowunit = row.useunitcount ? row.useunits[0] - 1 : 0;
+        if (s % 40 != 0 && row.useunitcount == 0 && s != Constants::TOTALSTAGE - 1) continue;  // a sample plus every restricted stage
+        enter();
+        EXPECT_EQ(campaign()["start_usable"], true);
+        play("press campainbtn\nawait scene game 60\n");
+        EXPECT_EQ(h->dump()["battle"]["stage"], s + 1);
+        h.reset();
+    }
+}
+
+// --- the whole loop ----------------------------------------------------------------------
+
+TEST_F(map_test, the_loop_from_the_title_through_a_won_battle_walks_to_the_next_stage) {
+    enter("title", 3);
+    play("press campainbtn\nawait scene campainmap 60\nwait 30\npress campainbtn\nawait scene game 60\n");
+    EXPECT_EQ(h->dump()["progress"]["energy"], 27);
+
+    // A real battle: each turn the unit is pulled away from the nearest
+    // monster, low and flat, so it flies at it.
+    auto* gm = h->find("gamemgr")->get_component<gamemgr>();
+    for (int turn = 0; turn < 80 && !gm->IsOver(); ++turn) {
+        for (int f = 0; f < 3000 && !gm->IsOver() && !gm->IsPlayerTurnReady(); ++f) h->frames(1);
+        if (gm->IsOver()) break;
+        const json b = h->dump()["battle"];
+        const float ux = b["unit"]["position"][0].get<float>(), uy = b["unit"]["position"][1].get<float>();
+        float tx = 1.0f, ty = 0.0f, best = 1e9f;
+        for (const auto& m : b["monsters"]) {
+            const float dx = m["position"][0].get<float>() - ux, dy = m["position"][1].get<float>() - uy;
+            if (std::fabs(dx) < best) best = std::fabs(dx), tx = dx, ty = dy;
+        }
+        ty += 0.4f;
+        const float len = std::sqrt(tx * tx + ty * ty);
+        play("pull unit " + std::to_string(-tx / len * 1.2f) + " " + std::to_string(-ty / len * 1.2f) + " 8\nwait 20\n");
+    }
+    ASSERT_TRUE(gm->IsOver());
+    std::printf("battle over after %d frames\n", h->dump()["frame"].get<int>());
+    play("await popup gameoverpopup 600\nwait 60\n");
+    ASSERT_EQ(h->dump()["result"]["clear"], true);
+    EXPECT_EQ(stored("wstate"), 1);
+
+    play("press titlebtn\nawait scene campainmap 60\nwait 80\n");
+    json c = campaign();
+    EXPECT_EQ(c["walking"], true);
+    EXPECT_EQ(c["stage"], 2);
+    play("wait 1200\n");
+    c = campaign();
+    EXPECT_EQ(c["walking"], false);
+    EXPECT_EQ(c["bottom"], true);
+    EXPECT_FLOAT_EQ(c["backgrounds"][2]["x"].get<float>(), 0.0f);
+    const json p = h->dump()["progress"];
+    EXPECT_EQ(p["stage"], 2);
+    EXPECT_EQ(p["wstate"], 0);
+    EXPECT_EQ(p["cash"].get<int>() >= 3, true);
+    EXPECT_EQ(stored("nowstage"), 1);
+
+    // And on into stage 2.
+    play("press campainbtn\nawait scene game 60\n");
+    EXPECT_EQ(h->dump()["battle"]["stage"], 2);
+}
+
+TEST_F(map_test, a_defeat_leads_back_to_the_map_without_a_walk) {
+    enter();
+    play("press campainbtn\nawait scene game 60\nawait player_turn 600\n");
+    // The unit falls at once (a test shortcut; a player loses it to the monsters).
+    h->find("unit")->get_component<unitcontrol>()->SetDamage(1000000);
+    play("await popup alivepopupmgr 120\npress endbtn\nawait popup gameoverpopup 120\nwait 30\n");
+    EXPECT_EQ(h->dump()["result"]["clear"], false);
+    play("press titlebtn\nawait scene campainmap 60\nwait 120\n");
+    const json c = campaign();
+    EXPECT_EQ(c["walking"], false);
+    EXPECT_EQ(c["stage"], 1);
+    EXPECT_EQ(c["bottom"], true);
+    EXPECT_EQ(h->dump()["progress"]["wstate"], 0);
+}
+
+}  // namespace
