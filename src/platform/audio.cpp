@@ -10,6 +10,7 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sound_quiet.h"
 #include "platform/state_dump.h"
 
 namespace pb {
@@ -32,6 +33,7 @@ audio_mode audio_system::init(audio_mode requested) {
     register_dump_section("audio", [] { return audio().dump(); });
     if (requested == audio_mode::simulated) return mode_;
 
+    quiet_sound_library_messages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         PB_LOG_WARN("no sound device (%s); playing silently", SDL_GetError());
         return mode_;
