@@ -18,6 +18,9 @@ struct sprite_def {
     bool flip_y = false;
     int layer = 0;
     int order = 0;
+    // A backdrop: drawn scaled up evenly (never down, never stretched) so that
+    // it covers the camera's whole view on any screen shape.
+    bool cover_view = false;
 };
 
 class sprite : public component {
@@ -38,6 +41,7 @@ public:
     int layer() const { return def_.layer; }
     int order() const { return def_.order; }
     void set_sorting(int layer, int order) { def_.layer = layer; def_.order = order; }
+    bool covers_view() const { return def_.cover_view; }
     bool visible() const { return visible_; }
     void set_visible(bool v) { visible_ = v; }
     // Texture offset in texture units (the picture scrolls across the sprite

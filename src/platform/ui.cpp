@@ -47,8 +47,13 @@ const std::vector<canvas*>& canvas::sorted() {
 }
 
 float canvas::scale_factor() const {
+    // The reference fits inside the screen whatever its shape: a screen wider
+    // than the reference gives the canvas more width, a taller one more height,
+    // so anchored controls spread to the edges and nothing is cut or stretched.
     const camera& cam = owner().eng().main_camera();
-    return def_.reference.x > 0.0f ? cam.screen_w / def_.reference.x : 1.0f;
+    const vec2 ref = def_.reference;
+    if (!(ref.x > 0.0f) || !(ref.y > 0.0f) || !(cam.screen_w > 0.0f) || !(cam.screen_h > 0.0f)) return 1.0f;
+    return std::min(cam.screen_w / ref.x, cam.screen_h / ref.y);
 }
 
 vec2 canvas::size() const {

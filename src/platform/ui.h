@@ -3,9 +3,11 @@
 // anchored rectangles with a pivot, images and texts, and the event system
 // that sends each press to the top-most interactive control.
 //
-// Canvas units: the reference resolution (1280 x 720) scaled to the window
-// width; y points up, origin at the canvas's lower-left corner, as on screen
-// spaces of the big engines. Screen pixels have y down.
+// Canvas units: the reference resolution (1280 x 720) scaled evenly to fit
+// inside the window, so the canvas is at least the reference in both
+// directions and the window's extra width or height adds to it; y points up,
+// origin at the canvas's lower-left corner, as on screen spaces of the big
+// engines. Screen pixels have y down.
 #include <string>
 #include <vector>
 

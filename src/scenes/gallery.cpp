@@ -88,7 +88,7 @@ private:
 
 void build_world(pb::engine& e) {
     pb::game_object& bg = e.create_object("background");
-    bg.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -10});
+    bg.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -10, .cover_view = true});
     for (int i = 0; i < 4; ++i) {
         pb::game_object& piece = e.create_object("piece" + std::to_string(i));
         piece.set_position({-4.8f + 3.2f * float(i), -3.6f + 0.4f});

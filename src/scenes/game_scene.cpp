@@ -73,6 +73,14 @@ pb::ui_rect_def top_at(pb::vec2 from_top_left, pb::vec2 size) {
     return {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0.5f, 0.5f}, .position = from_top_left, .size = size};
 }
 
+// A rectangle laid out on the 1280 x 720 reference, pinned to an anchor of the
+// canvas (0..1 each way): on a wider or taller window it keeps its distance
+// from that anchor, so a corner's controls stay in their corner.
+pb::ui_rect_def pinned(pb::vec2 anchor, pb::vec2 centre, pb::vec2 size) {
+    return {.anchor_min = anchor, .anchor_max = anchor, .pivot = {0.5f, 0.5f},
+            .position = {centre.x - anchor.x * 1280.0f, centre.y - anchor.y * 720.0f}, .size = size};
+}
+
 pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
     pb::game_object& o = parent.eng().create_object(name, &parent);
     o.add_component<pb::ui_rect>(rect);
@@ -147,7 +155,7 @@ pb::prefab map_piece(int m, int variant) {
 
 pb::prefab background(int m) {
     return [m](pb::game_object& root) {
-        root.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/" + std::to_string(m + 1) + "/bg", .size = {12.8f, 9.6f}, .layer = -100});
+        root.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/" + std::to_string(m + 1) + "/bg", .size = {12.8f, 9.6f}, .layer = -100, .cover_view = true});
     };
 }
 
@@ -271,7 +279,7 @@ void build_world(pb::engine& e, gamemgr& gm) {
         gm.bgspre[static_cast<size_t>(m)] = background(m);
     }
     pb::game_object& low = e.create_object("lowmap");
-    gm.lowmap = &low.add_component<pb::sprite>(pb::sprite_def{.picture = "lowmap/1", .size = {12.8f, 9.6f}, .layer = -100});
+    gm.lowmap = &low.add_component<pb::sprite>(pb::sprite_def{.picture = "lowmap/1", .size = {12.8f, 9.6f}, .layer = -100, .cover_view = true});
     low.set_active(false);
 
     pb::game_object& tuto = e.create_object("tuto");
@@ -381,7 +389,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     no_touch(hp.owner());
     uc.myhpbar = &hp;
     for (int i = 0; i < 2; ++i) {
-        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), at({570.0f + 140.0f * i, 560.0f}, {120, 120}), "");
+        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), pinned({0.5f, 0.5f}, {570.0f + 140.0f * i, 560.0f}, {120, 120}), "");
         uc.attackicons[static_cast<size_t>(i)] = &icon;
     }
 }
@@ -410,26 +418,26 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     gm.texts.assign(8, nullptr);
     gm.images.clear();
 
-    pb::game_object& bar = image_child(canvas, "topbar", top_at({640, -52}, {1280, 104}), "ui/top_panel").owner();
+    pb::game_object& bar = image_child(canvas, "topbar", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .position = {0, -52}, .size = {0, 104}}, "ui/top_panel").owner();
     pb::ui_button& pause = pb::create_button(canvas, "pausebtn", top_at({64, -52}, {84, 84}), {.picture = "ui/button_round_blue"});
     image_child(pause.owner(), "icon", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {-18, -18}}, "ui/icon_pause");
     gm.btns = {&pause};
 
     gm.texts[3] = &text_child(bar, "turntext", at({250, 52}, {240, 50}), 34.0f);
 
-    pb::game_object& endless = ui_child(canvas, "endlesspanel", top_at({640, -52}, {400, 104}));
+    pb::game_object& endless = ui_child(canvas, "endlesspanel", pinned({0.5f, 1}, {640, 668}, {400, 104}));
     gm.texts[6] = &text_child(endless, "scorecaption", at({200, 78}, {300, 30}), 24.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
     gm.texts[0] = &text_child(endless, "score", at({200, 38}, {300, 50}), 44.0f);
     gm.texts[0]->set_text("0");
 
-    pb::game_object& campain = ui_child(canvas, "campainpanel", top_at({640, -52}, {640, 104}));
+    pb::game_object& campain = ui_child(canvas, "campainpanel", pinned({0.5f, 1}, {640, 668}, {640, 104}));
     pb::game_object& turnbar = image_child(campain, "turnbar", at({320, 60}, {600, 40}), "ui/turnbar").owner();
     gm.texts[7] = &text_child(campain, "stagetext", at({320, 18}, {300, 30}), 24.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
     gm.toppanels = {&endless, &campain};
 
-    pb::ui_image& banner = image_child(canvas, "warning", at({640, 380}, {960, 144}), "ui/warning");
+    pb::ui_image& banner = image_child(canvas, "warning", pinned({0.5f, 0.5f}, {640, 380}, {960, 144}), "ui/warning");
     banner.owner().set_local_scale({1.0f, 0.0f});
     banner.owner().add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1, 0}, .to = {1, 1}, .duration = v::warning_fold_seconds,
                                                                       .curve = {.ease = pb::tween_ease::ease_out, .points = {}}, .enabled = false});
@@ -443,10 +451,10 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     markers.insert(markers.begin(), &image_child(turnbar, "unitmarker", centred, "campainunit/1"));
     for (pb::ui_image* img : markers) gm.images.push_back(img);
 
-    image_child(canvas, "cashicon", top_at({1120, -52}, {56, 56}), "ui/icon_cash");
-    gm.texts[4] = &text_child(canvas, "cashcaption", top_at({1200, -30}, {140, 26}), 20.0f, pb::text_align::middle_center,
+    image_child(canvas, "cashicon", pinned({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
+    gm.texts[4] = &text_child(canvas, "cashcaption", pinned({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
-    gm.texts[5] = &text_child(canvas, "cash", top_at({1200, -64}, {140, 44}), 34.0f);
+    gm.texts[5] = &text_child(canvas, "cash", pinned({1, 1}, {1200, 656}, {140, 44}), 34.0f);
     (void)e;
 }
 

@@ -78,7 +78,7 @@ void register_scene_as(pb::engine& engine, const char* name, int ball_count) {
     engine.register_scene(name, [ball_count](pb::engine& e) {
         e.debug_draw_physics = true;
         pb::game_object& bg = e.create_object("background");
-        bg.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -10});
+        bg.add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -10, .cover_view = true});
         const float hw = k_arena_width * 0.5f, hh = k_arena_height * 0.5f;
         add_wall(e, "floor", {0.0f, -hh + k_wall * 0.5f}, {k_arena_width, k_wall});
         add_wall(e, "ceiling", {0.0f, hh - k_wall * 0.5f}, {k_arena_width, k_wall});

@@ -56,7 +56,7 @@ pb::ui_button& button(pb::game_object& parent, const std::string& name, pb::ui_r
 void build_world(pb::engine& e, titlemgr& tm) {
     e.create_object("Main Camera").add_component<CameraRatio>();
     e.create_object("framestatic").add_component<FrameStatic>();
-    e.create_object("background").add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -100});
+    e.create_object("background").add_component<pb::sprite>(pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -100, .cover_view = true});
     pb::game_object& unit = e.create_object("titleunit");
     unit.set_position({-3.9f, -1.1f});
     tm.sprites = {&unit.add_component<pb::sprite>(pb::sprite_def{.picture = "char/1/1", .size = {2.8f, 2.8f}, .layer = 10})};

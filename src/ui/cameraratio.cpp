@@ -3,14 +3,18 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 
+namespace {
+// The arena: 12.8 across, 7.2 from the ground's foot to the ceiling.
+constexpr pb::vec2 k_arena{12.8f, 7.2f};
+}  // namespace
+
 float CameraRatio::OrthoSize(float screenwidth, float screenheight) {
     if (!(screenwidth > 0.0f) || !(screenheight > 0.0f)) return 0.0f;
-    return (screenheight / (screenwidth / 18.0f)) / 9.0f * 3.2f;
+    return pb::camera::ortho_to_keep(k_arena, screenwidth, screenheight);
 }
 
 void CameraRatio::start() {
     mainCamera = &eng().main_camera();
-    // A zero-sized screen (a minimised window) keeps the size it has.
-    if (const float size = OrthoSize(mainCamera->screen_w, mainCamera->screen_h); size > 0.0f)
-        mainCamera->ortho_size = size;
+    // Kept by the camera, so a resized window is fitted the same way.
+    mainCamera->fit_area(k_arena);
 }

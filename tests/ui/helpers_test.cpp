@@ -2,6 +2,7 @@
 // shape, low-quality lights, the endless strip and the texture scroll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "platform/display.h"
@@ -48,22 +49,35 @@ void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
 
 class CameraShape : public Helpers, public ::testing::WithParamInterface<screen_case> {};
 
-TEST_P(CameraShape, ShowsTwelvePointEightUnitsAcross) {
+TEST_P(CameraShape, ShowsTheWholeArena) {
     pb::camera& cam = h.eng().main_camera();
     cam.screen_w = GetParam().w;
     cam.screen_h = GetParam().h;
     h.eng().create_object("Main Camera").add_component<CameraRatio>();
     h.frames(1);
     EXPECT_NEAR(cam.ortho_size, GetParam().ortho, 1e-4f);
-    EXPECT_NEAR(cam.visible_width(), 12.8f, 1e-4f);
+    EXPECT_NEAR(CameraRatio::OrthoSize(GetParam().w, GetParam().h), GetParam().ortho, 1e-4f);
+    // 12.8 across up to 16:9; a wider screen keeps the arena's 7.2 in height and shows more across.
+    EXPECT_NEAR(cam.visible_width(), std::max(12.8f, 7.2f * GetParam().w / GetParam().h), 1e-4f);
+    // A resized window is fitted by the same rule.
+    cam.screen_w = GetParam().h;
+    cam.screen_h = GetParam().w;
+    cam.fit();
+    EXPECT_NEAR(cam.ortho_size, CameraRatio::OrthoSize(GetParam().h, GetParam().w), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CameraShape,
                          ::testing::Values(screen_case{"twice_as_high", 1000, 2000, 12.8f},
                                            screen_case{"square", 1000, 1000, 6.4f},
                                            screen_case{"wide_16_9", 1280, 720, 3.6f},
-                                           screen_case{"phone_19_5_9", 2340, 1080, 2.953846f}),
+                                           screen_case{"phone_19_5_9", 2340, 1080, 3.6f},
+                                           screen_case{"ultrawide_21_9", 2560, 1080, 3.6f}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CameraRatioSize, AnEmptyScreenGivesNoSize) {
+    EXPECT_EQ(CameraRatio::OrthoSize(0, 720), 0.0f);
+    EXPECT_EQ(CameraRatio::OrthoSize(1280, 0), 0.0f);
+}
 
 TEST_F(Helpers, QualityMgrSwitchesLightsOffOnlyInLowQuality) {
     for (bool high : {false, true}) {
