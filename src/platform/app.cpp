@@ -262,14 +262,13 @@ int run_app(int argc, char** argv, const app_game& game) {
         }
         g_options.services = env;
     }
-    if (const char* env = std::getenv("PELLBROOK_NOW"); env && *env && g_options.now.empty()) {
+    if (const char* env = std::getenv("PELLBROOK_NOW"); env && *env && g_options.now.empty() && g_options.replay_file.empty()) {
         if (auto t = parse_wall_clock(env); !t) {
             std::fprintf(stderr, "pellbrook: PELLBROOK_NOW: %s\n", t.message().c_str());
             return 2;
         }
         g_options.now = env;
     }
-    if (!g_options.now.empty()) fix_wall_clock(*parse_wall_clock(g_options.now));
     const app_options& o = g_options;
     if (o.help) { std::fputs(app_usage().c_str(), stdout); return 0; }
     if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
@@ -283,6 +282,8 @@ int run_app(int argc, char** argv, const app_game& game) {
         std::fprintf(stderr, "pellbrook: %s\n", s.message().c_str());
         return 2;
     }
+    if (!g_options.now.empty()) fix_wall_clock(*parse_wall_clock(g_options.now));
+    else replays.anchor_clock();
 
     std::vector<script_command> commands;
     if (!o.script_file.empty()) {

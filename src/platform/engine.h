@@ -91,6 +91,9 @@ public:
     // Returns false for an unknown name.
     bool load_scene(std::string_view name);
     const std::string& scene_name() const { return scene_name_; }
+    // A load asked for and not done yet (it happens at the next frame's start).
+    bool scene_load_pending() const { return scene_load_pending_; }
+    const std::string& pending_scene_name() const { return pending_scene_; }
     std::vector<std::string> scene_names() const;
 
     // --- frame ---

@@ -32,6 +32,10 @@ public:
 
     // --- feeding ---
     void push(const input_event& e) { queue_.push_back(e); }
+    // What the next frame will apply (replays record it), and dropping it
+    // (a replay feeds its own events instead).
+    const std::vector<input_event>& queued() const { return queue_; }
+    void drop_queued() { queue_.clear(); }
     // Translates one SDL event (mouse, touch, keys, window focus); returns true if used.
     // Window size is needed to turn normalised touch coordinates into pixels.
     bool push_sdl_event(const SDL_Event& e, int window_w, int window_h);

@@ -20,6 +20,7 @@ constexpr uint64_t k_ticks_mask = k_reserved_flag - 1;
 
 struct wall_clock {
     bool fixed = false;
+    bool anchored = false;  // fixed by a recording, not by the run's options
     clock_time start{};
     double run = 0.0;  // seconds of frames since it was fixed
     std::chrono::seconds advance{0};
@@ -119,6 +120,7 @@ clock_time wall_clock_now() {
 
 void fix_wall_clock(clock_time start) {
     g_clock.fixed = true;
+    g_clock.anchored = false;
     g_clock.start = start;
     g_clock.run = 0.0;
 }
@@ -131,7 +133,14 @@ void advance_wall_clock(std::chrono::seconds by) { g_clock.advance += by; }
 
 void reset_wall_clock() { g_clock = {}; }
 
-bool wall_clock_fixed() { return g_clock.fixed; }
+bool wall_clock_fixed() { return g_clock.fixed && !g_clock.anchored; }
+
+void anchor_wall_clock(clock_time start) {
+    fix_wall_clock(start);
+    g_clock.anchored = true;
+}
+
+std::chrono::seconds wall_clock_advance() { return g_clock.advance; }
 
 result<clock_time> parse_wall_clock(std::string_view text) {
     const std::string t(text);

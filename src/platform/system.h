@@ -62,6 +62,12 @@ void advance_wall_clock(std::chrono::seconds by);
 void reset_wall_clock();
 // Whether the wall clock is fixed for this run.
 bool wall_clock_fixed();
+// A recorded run's clock: it starts at `start` and runs on as a fixed one
+// does, so a replay reads the same times, but it counts as the machine's
+// (wall_clock_fixed() stays false). Replays take it from the recording.
+void anchor_wall_clock(clock_time start);
+// The sum of every advance_wall_clock so far.
+std::chrono::seconds wall_clock_advance();
 // A wall-clock setting: an ISO-8601 UTC time ("2026-12-24T06:00:00Z",
 // "2026-12-24T06:00Z", "2026-12-24"; an offset "+09:00" instead of "Z" is
 // converted) or whole seconds since 1970-01-01 UTC ("1798092000"). Years

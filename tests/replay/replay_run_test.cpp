@@ -1,0 +1,209 @@
+// Replays of the real executable: a recorded run plays back to its hash,
+// headless and from a window, the kept battles, and the files it refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_dir() {
+    std::string pattern = (fs::temp_directory_path() / "pb-replayrun-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+    return pattern;
+}
+
+std::string read(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the game (through `wrapper`, e.g. xvfb-run, when given) with args.
+outcome run(const std::vector<std::string>& args, const std::vector<std::string>& wrapper = {}) {
+    const fs::path dir = temp_dir();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen((dir / "out").c_str(), "w", stdout) || !freopen((dir / "err").c_str(), "w", stderr)) _exit(126);
+        std::vector<std::string> all = wrapper;
+        all.push_back(PB_TEST_EXE);
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(dir / "out"), read(dir / "err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+std::string hash_line(const fs::path& replay) {
+    std::smatch m;
+    const std::string text = read(replay);
+    return std::regex_search(text, m, std::regex("\nhash ([0-9a-f]{16})\n")) ? m[1].str() : "";
+}
+
+// Three turns of an endless battle: pulls on the unit, taps in flight.
+constexpr const char* k_battle_script =
+    "await player_turn\n"
+    "pull unit -0.9 -0.4 10\n"
+    "wait 20\n"
+    "down 700 300\n"
+    "wait 12\n"
+    "up 700 300\n"
+    "await player_turn\n"
+    "pull unit 0.8 -0.5 6\n"
+    "await player_turn\n"
+    "pull unit -0.3 -1.0 8\n"
+    "wait 30\n";
+
+struct recorded {
+    fs::path dir, file;
+    outcome run;
+};
+
+recorded record(uint64_t seed, const std::string& script = k_battle_script, std::vector<std::string> extra = {}) {
+    recorded r;
+    r.dir = temp_dir();
+    r.file = r.dir / "run.pbreplay";
+    std::ofstream(r.dir / "script.txt") << script;
+    std::vector<std::string> args = {"--headless", "--scene", "game", "--mode", "endless", "--seed", std::to_string(seed),
+                                     "--data-dir", (r.dir / "data").string(), "--script", (r.dir / "script.txt").string(),
+                                     "--record", r.file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    r.run = run(args);
+    return r;
+}
+
+TEST(Replay, SameSeedAndInputGiveTheSameHashAndPlayBackToIt) {
+    const recorded a = record(5), b = record(5), c = record(6);
+    ASSERT_EQ(a.run.code, 0) << a.run.err;
+    ASSERT_EQ(b.run.code, 0) << b.run.err;
+    ASSERT_EQ(c.run.code, 0) << c.run.err;
+    ASSERT_EQ(hash_line(a.file).size(), 16u);
+    EXPECT_EQ(hash_line(a.file), hash_line(b.file));
+    EXPECT_NE(hash_line(a.file), hash_line(c.file));  // the hash sees the game, not only the input
+
+    const outcome played = run({"--headless", "--replay", a.file.string()});
+    EXPECT_EQ(played.code, 0) << played.err;
+    EXPECT_EQ(played.out, "replay " + a.file.string() + " matches: " +
+                              std::regex_replace(read(a.file), std::regex("(?:.|\n)*\nframes (\\d+)\n(?:.|\n)*"), "$1") +
+                              " frames, state hash " + hash_line(a.file) + "\n");
+    // The replay plays in a scratch folder: the recorded run's progress and kept battles stay as they were.
+    const std::string progress = read(a.dir / "data" / "progress.db");
+    const auto kept = pb::kept_battle_replays(a.dir / "data");
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(run({"--headless", "--replay", "last", "--data-dir", (a.dir / "data").string()}).code, 0);
+    EXPECT_EQ(read(a.dir / "data" / "progress.db"), progress);
+    EXPECT_EQ(pb::kept_battle_replays(a.dir / "data"), kept);
+    for (const auto* r : {&a, &b, &c}) fs::remove_all(r->dir);
+}
+
+TEST(Replay, AChangedRecordingDoesNotMatchAndSaysWhere) {
+    const recorded a = record(5);
+    ASSERT_EQ(a.run.code, 0) << a.run.err;
+    // The same recording with a different seed, signed properly: a sound file of another run.
+    auto r = pb::read_replay(a.file, PB_VERSION);
+    ASSERT_TRUE(r) << r.message();
+    r->seed = 99;
+    ASSERT_TRUE(pb::write_replay(*r, a.dir / "other.pbreplay"));
+    const outcome played = run({"--headless", "--replay", (a.dir / "other.pbreplay").string()});
+    EXPECT_EQ(played.code, 1);
+    EXPECT_NE(played.err.find("does not match: after"), std::string::npos) << played.err;
+    fs::remove_all(a.dir);
+}
+
+TEST(Replay, DamagedTruncatedAndForeignFilesAreRefusedWithExitTwo) {
+    const recorded a = record(5);
+    ASSERT_EQ(a.run.code, 0) << a.run.err;
+    const std::string good = read(a.file);
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 1;  // one bit of one event
+    std::string foreign = good;
+    foreign.replace(foreign.find("\ngame ") + 6, std::string(PB_VERSION).size(), "0.0.0-old");
+    const std::pair<std::string, std::string> cases[] = {
+        {flipped, "damaged"},
+        {good.substr(0, good.size() * 2 / 3), "truncated"},
+        {foreign, "recorded by game version 0.0.0-old"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(reason);
+        std::ofstream(a.dir / "bad.pbreplay", std::ios::binary) << text;
+        const outcome played = run({"--headless", "--replay", (a.dir / "bad.pbreplay").string()});
+        EXPECT_EQ(played.code, 2);
+        EXPECT_NE(played.err.find(reason), std::string::npos) << played.err;
+        EXPECT_EQ(std::count(played.err.begin(), played.err.end(), '\n'), 1) << played.err;
+    }
+    const outcome missing = run({"--headless", "--replay", (a.dir / "none.pbreplay").string()});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+    fs::remove_all(a.dir);
+}
+
+TEST(Replay, ReplayLastPlaysTheLatestOfTwoBattles) {
+    // Two battles in one run: the script starts a second one after three turns of the first.
+    const recorded a = record(8, std::string(k_battle_script) + "scene game\nwait 5\n" + k_battle_script);
+    ASSERT_EQ(a.run.code, 0) << a.run.err;
+    const auto kept = pb::kept_battle_replays(a.dir / "data");
+    ASSERT_EQ(kept.size(), 2u);
+    auto first = pb::read_replay(kept[0], PB_VERSION), second = pb::read_replay(kept[1], PB_VERSION);
+    ASSERT_TRUE(first && second);
+    EXPECT_LT(first->frames, second->frames);
+    // The second battle lasted to the run's end: it is the whole recording.
+    EXPECT_EQ(hash_line(kept[1]), hash_line(a.file));
+    const outcome last = run({"--headless", "--replay", "last", "--data-dir", (a.dir / "data").string()});
+    EXPECT_EQ(last.code, 0) << last.err;
+    EXPECT_NE(last.out.find(kept[1].filename().string() + " matches"), std::string::npos) << last.out;
+    const outcome earlier = run({"--headless", "--replay", kept[0].string()});
+    EXPECT_EQ(earlier.code, 0) << earlier.err;
+    const outcome none = run({"--headless", "--replay", "last", "--data-dir", (a.dir / "empty").string()});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_NE(none.err.find("no battle has been kept"), std::string::npos) << none.err;
+    fs::remove_all(a.dir);
+}
+
+TEST(Replay, OptionsThatWouldChangeTheReplayAreRefused) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--replay", "x", "--seed", "3"}, {"--replay", "x", "--script", "s"},
+          {"--replay", "x", "--record", "y"}, {"--replay", "x", "--mode", "endless"}, {"--replay"}}) {
+        const outcome r = run(bad);
+        EXPECT_EQ(r.code, 2) << bad[bad.size() - 1];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(Replay, AWindowedRunPlaysBackHeadless) {
+    // The window's frames follow the real clock: their steps are recorded.
+    const fs::path dir = temp_dir();
+    std::ofstream(dir / "script.txt") << k_battle_script;
+    const outcome rec = run({"--scene", "game", "--mode", "endless", "--seed", "11", "--frames", "330", "--data-dir",
+                             (dir / "data").string(), "--script", (dir / "script.txt").string(), "--record",
+                             (dir / "w.pbreplay").string()},
+                            {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"});
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    EXPECT_NE(read(dir / "w.pbreplay").find(" step "), std::string::npos);
+    const outcome played = run({"--headless", "--replay", (dir / "w.pbreplay").string()});
+    EXPECT_EQ(played.code, 0) << played.err;
+    fs::remove_all(dir);
+}
+
+}  // namespace

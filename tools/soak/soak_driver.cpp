@@ -1,0 +1,292 @@
+// The soak driver: plays endless battles with random input (random pulls,
+// random taps in flight, random taps on the popups after a death) for a
+// number of turns, in-process over the real game scenes, and reports what a
+// long run must never show: a turn that outlasts its limits (a hang), and how
+// the resident memory grows with the turns played. Crashes and sanitizer
+// reports end the process; tools/soak/soak.sh sees those from outside.
+//
+// Every battle starts from a fresh first-start progress with its own seed
+// (seed, seed + 1, …), so any battle it reports is replayed alone with
+// `soak_driver --seed S --turns N`.
+//
+// Output: one line per hang ("hang seed=S turn=T frames=F game_seconds=G"),
+// one line per memory sample ("rss turns=T kb=K") and a last summary line
+// ("soak seed=S turns=T battles=B hangs=H longest_turn_frames=F peak_rss_kb=K").
+// Exit code: 0 without hangs, 3 with one or more, 2 bad arguments or data.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game_registry.h"
+#include "battle/gamemgr.h"
+#include "platform/audio.h"
+#include "platform/camera_effects.h"
+#include "platform/desktop_services.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "scenes/game_values.h"
+#include "state/dataloader.h"
+#include "state/globalsingleton.h"
+#include "state/savestore.h"
+#include "unit/unitcontrol.h"
+
+namespace {
+
+constexpr float k_frame = 1.0f / 60.0f;
+// A turn runs from the moment the battle waits for a pull to the next such
+// moment. Its own limits: the shot's and the monsters' turn's 5 s each, all
+// inside the 9 s settle cap for the shot, so a sound turn stays well under
+// settle cap + monsters' turn + margin of game time.
+constexpr double k_turn_game_seconds = gamevalues::settle_cap_seconds + 5.0 + 3.0;
+// Frames at any time scale: catches a turn whose game time stands still (a
+// time scale stuck at 0). The driver's own slow-motion holds are short.
+constexpr int k_turn_frames = 4 * int(k_turn_game_seconds * 60.0);
+// After a death: random taps on whatever popups show, then a new battle.
+constexpr int k_after_death_frames = 600;
+constexpr int k_battle_turn_cap = 300;
+
+// What this process's random input uses: its own stream, so the game's
+// random source sees exactly the draws the game makes.
+pb::random_source input_rng;
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+bool parse_u64(const char* s, uint64_t& out) {
+    const char* end = s + std::char_traits<char>::length(s);
+    const auto [p, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && p == end && p != s;
+}
+
+// A first start's progress: the first unit, nothing owned beyond it.
+void reset_progress() {
+    globalsingleton& g = globalsingleton::Instance();
+    g.gmode = globalsingleton::infinity_mode;
+    g.nowstage = 0;
+    g.nowunit = 0;
+    g.isfirstexcute = false;
+    g.ishighquality = false;
+    g.totalcash = 0;
+    g.tstate = globalsingleton::game_myturn;
+    for (auto& u : g.defaultunit) {
+        u.isopen = u.index == 0;
+        u.level = 0;
+        u.nowexp = 0;
+        u.LevelCalcu();
+    }
+    for (auto& m : g.defaultmonster) m.isdead = false;
+}
+
+class driver {
+public:
+    driver(pb::engine& e, uint64_t seed) : e_(e), seed_(seed) {}
+
+    // Plays until `turns` turns are done; returns the number of hangs.
+    int run(long turns) {
+        uint64_t battle_seed = seed_;
+        long next_sample = 0;
+        while (turns_ < turns) {
+            start_battle(battle_seed++);
+            // Turns as the battle counts them: a pull too short to launch is no turn.
+            int counted = gm() ? gm()->totalturncount : 0;
+            const int first = counted;
+            while (turns_ < turns && counted - first < k_battle_turn_cap) {
+                const bool ready = wait_for_turn();  // false: the battle is over (or hung: reported)
+                if (gamemgr* m = gm()) {
+                    turns_ += m->totalturncount - counted;
+                    counted = m->totalturncount;
+                }
+                if (turns_ >= next_sample) {
+                    std::printf("rss turns=%ld kb=%ld\n", turns_, peak_rss_kb());
+                    next_sample += 100;
+                }
+                if (!ready) break;
+                play_turn();
+            }
+            if (gm() && gm()->IsOver()) after_death();
+        }
+        std::printf("rss turns=%ld kb=%ld\n", turns_, peak_rss_kb());
+        std::printf("soak seed=%llu turns=%ld battles=%ld frames=%ld hangs=%d longest_turn_frames=%d peak_rss_kb=%ld\n",
+                    static_cast<unsigned long long>(seed_), turns_, battles_, frames_, hangs_, longest_, peak_rss_kb());
+        return hangs_;
+    }
+
+private:
+    gamemgr* gm() {
+        pb::game_object* o = e_.find("gamemgr");
+        return o ? o->get_component<gamemgr>() : nullptr;
+    }
+    void frame() {
+        e_.step_frame(k_frame);
+        pb::audio().set_app_paused(e_.input().app_paused());
+        pb::audio().update(k_frame);
+        ++turn_frames_;
+        ++frames_;
+        turn_seconds_ += e_.time().delta;
+    }
+    void push(pb::input_event_kind k, pb::vec2 screen) { e_.input().push({k, screen}); }
+    pb::vec2 screen_of(pb::vec2 world) const { return e_.main_camera().world_to_screen(world); }
+
+    void start_battle(uint64_t seed) {
+        pb::rng().reseed(seed);
+        input_rng.reseed(seed ^ 0x5eedf00dull);
+        battle_seed_ = seed;
+        reset_progress();
+        e_.load_scene("game");
+        frame();
+        ++battles_;
+        battle_turn_ = 0;
+    }
+
+    // Runs frames until the battle waits for a pull; false when the battle is
+    // over first or the turn ran past its limits (a hang, reported).
+    bool wait_for_turn() {
+        for (;;) {
+            gamemgr* m = gm();
+            if (!m || e_.scene_name() != "game") return false;
+            if (m->IsOver()) { finish_turn(); return false; }
+            if (m->IsPlayerTurnReady()) { finish_turn(); return true; }
+            if (turn_seconds_ > k_turn_game_seconds || turn_frames_ > k_turn_frames) {
+                ++hangs_;
+                std::printf("hang seed=%llu turn=%d frames=%d game_seconds=%.2f tstate=%d\n",
+                            static_cast<unsigned long long>(battle_seed_), battle_turn_, turn_frames_, turn_seconds_,
+                            static_cast<int>(globalsingleton::Instance().tstate));
+                std::fflush(stdout);
+                finish_turn();
+                return false;
+            }
+            frame();
+        }
+    }
+    void finish_turn() {
+        if (battle_turn_ > 0 && turn_frames_ > longest_) longest_ = turn_frames_;
+        turn_frames_ = 0;
+        turn_seconds_ = 0.0;
+    }
+
+    // A random pull somewhere on the field, then up to three random taps
+    // while the unit flies (each a short hold in slow motion).
+    void play_turn() {
+        ++battle_turn_;
+        const pb::vec2 from{input_rng.range(-4.5f, 4.5f), input_rng.range(-2.5f, 1.0f)};
+        const float angle = input_rng.range(0.0f, 6.2831853f);
+        const float length = input_rng.range(0.2f, 1.6f);
+        const pb::vec2 to{from.x + length * std::cos(angle), from.y + length * std::sin(angle)};
+        const int steps = input_rng.range(2, 20);
+        push(pb::input_event_kind::pointer_down, screen_of(from));
+        frame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = float(i) / float(steps);
+            push(pb::input_event_kind::pointer_move, screen_of(from + (to - from) * t));
+            frame();
+        }
+        push(pb::input_event_kind::pointer_up, screen_of(to));
+        frame();
+        const int taps = input_rng.range(0, 4);
+        for (int i = 0; i < taps; ++i) {
+            for (int w = input_rng.range(5, 60); w > 0; --w) frame();
+            const pb::vec2 at{input_rng.range(-5.0f, 5.0f), input_rng.range(-2.5f, 2.0f)};
+            push(pb::input_event_kind::pointer_down, screen_of(at));
+            for (int w = input_rng.range(1, 25); w > 0; --w) frame();
+            push(pb::input_event_kind::pointer_up, screen_of(at));
+            frame();
+        }
+    }
+
+    // The revive and result popups: random taps anywhere for a while.
+    void after_death() {
+        const pb::camera& cam = e_.main_camera();
+        for (int f = 0; f < k_after_death_frames && e_.scene_name() == "game"; f += 2) {
+            if (input_rng.range(0, 20) == 0) {
+                const pb::vec2 at{input_rng.range(0.0f, cam.screen_w), input_rng.range(0.0f, cam.screen_h)};
+                push(pb::input_event_kind::pointer_down, at);
+                frame();
+                push(pb::input_event_kind::pointer_up, at);
+            } else {
+                frame();
+            }
+            frame();
+        }
+        turn_frames_ = 0;
+        turn_seconds_ = 0.0;
+    }
+
+    pb::engine& e_;
+    uint64_t seed_;
+    uint64_t battle_seed_ = 0;
+    long turns_ = 0;
+    long battles_ = 0;
+    int battle_turn_ = 0;
+    int hangs_ = 0;
+    int turn_frames_ = 0;
+    double turn_seconds_ = 0.0;
+    int longest_ = 0;
+    long frames_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint64_t seed = 1, turns = 200;
+    std::string assets;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--seed" && has_value && parse_u64(argv[i + 1], seed)) ++i;
+        else if (a == "--turns" && has_value && parse_u64(argv[i + 1], turns)) ++i;
+        else if (a == "--assets" && has_value) assets = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: soak_driver --assets DIR [--seed N] [--turns N]\n");
+            return 2;
+        }
+    }
+    if (assets.empty()) {
+        std::fprintf(stderr, "soak_driver: --assets DIR is needed (the build's assets folder)\n");
+        return 2;
+    }
+    pb::set_log_level(pb::log_level::error);
+    pb::set_asset_root(assets);
+    // Progress and the desktop services in a scratch folder of this process.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("pellbrook-soak-" + std::to_string(seed) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    OpenSaveStore(scratch / "progress.db");
+    auto switches = pb::parse_service_switches("video-skips");
+    pb::install_desktop_services({.data_dir = scratch, .switches = switches ? *switches : pb::service_switches{}});
+    globalsingleton::Instance().ltype = globalsingleton::lng_en;
+    dataloader loader;
+    if (!loader.LoadAll()) {
+        std::fprintf(stderr, "soak_driver: the game's data does not load from %s\n", assets.c_str());
+        return 2;
+    }
+    int hangs = 0;
+    {
+        pb::engine e;
+        pb::ui_system::install(e);
+        pb::camera_effects::install(e);
+        pb::audio().init(pb::audio_mode::simulated);
+        pb::register_game_scenes(e);
+        driver d(e, seed);
+        hangs = d.run(static_cast<long>(turns));
+    }
+    pb::audio().shutdown();
+    pb::progress_store().close();
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return hangs > 0 ? 3 : 0;
+}
