@@ -141,7 +141,9 @@ json progress_section() {
         quests.push_back({{"kind", q.value1}, {"target", q.value2}, {"subject", q.value3}, {"progress", q.nowvalue},
                           {"reward", q.result}, {"done", q.iscelar}});
     p["quests"] = std::move(quests);
-    p["options"] = {{"music", g.isbgm}, {"sound", g.issfx}, {"highquality", g.ishighquality}, {"language", static_cast<int>(g.ltype)}};
+    p["options"] = {{"music", g.isbgm}, {"sound", g.issfx}, {"highquality", g.ishighquality}, {"language", static_cast<int>(g.ltype)},
+                    {"musicvolume", g.bgmvolume}, {"soundvolume", g.sfxvolume}, {"shake", g.isshake}, {"flashes", g.isflash},
+                    {"fullscreen", g.isfullscreen}};
     return p;
 }
 

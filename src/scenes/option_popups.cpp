@@ -28,20 +28,50 @@ void header(pb::game_object& bg, float top, const char* icon) {
 // --- options -----------------------------------------------------------------------------------
 
 constexpr pb::vec2 k_option_card{800, 620};
-constexpr float k_row_top = 170.0f;  // centre of the first switch row
-constexpr float k_row_gap = 100.0f;
-constexpr pb::vec2 k_row{680, 90};
+constexpr pb::vec2 k_tab{300, 64};
+constexpr float k_tab_x = 160.0f;
+constexpr float k_tab_y = 196.0f;          // just under the headline ribbon
+constexpr float k_row_top = 120.0f;        // centre of the first row of a page
+constexpr float k_row_gap = 90.0f;
+constexpr pb::vec2 k_row{680, 80};
 constexpr float k_icon_x = -280.0f;
 constexpr pb::vec2 k_row_text{300, 70};
 constexpr float k_row_text_x = -60.0f;  // left-aligned, starting right of the icon
 constexpr pb::vec2 k_switch{128, 64};
 constexpr float k_switch_x = 220.0f;
-constexpr float k_language_y = -140.0f;
-constexpr float k_quick_y = -240.0f;  // the four direct language buttons
+constexpr float k_language_y = -165.0f;
+constexpr float k_quick_y = -250.0f;  // the four direct language buttons
 constexpr pb::vec2 k_quick_btn{164, 72};
 constexpr float k_quick_gap = 172.0f;
+// The volume rows: caption, slider, percentage.
+constexpr pb::vec2 k_volume_text{230, 70};
+constexpr float k_volume_text_x = -125.0f;
+constexpr pb::vec2 k_slider{220, 36};
+constexpr float k_slider_x = 110.0f;
+constexpr pb::vec2 k_percent{84, 60};
+constexpr float k_percent_x = 298.0f;
+constexpr float k_text_size = 34.0f;
+constexpr float k_small_text_size = 30.0f;
 constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
 constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
+
+float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
+
+// A row of a page: the inner panel with its icon.
+pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon) {
+    pb::game_object& row = image(page, name, centred({0, y}, k_row), "ui/panel_inner").owner();
+    icon = &image(row, name + "icon", centred({k_icon_x, 0}, {60, 60}), "");
+    return row;
+}
+
+pb::ui_toggle& option_switch(pb::game_object& row, const char* name) {
+    pb::ui_toggle& t = pb::create_toggle(row, name, centred({k_switch_x, 0}, k_switch),
+                                         {.background = "ui/toggle_off", .checkmark = "ui/toggle_on", .box = k_switch,
+                                          .checkmark_tint = pb::color::white()});
+    // The "on" picture covers the "off" one whole.
+    if (pb::game_object* check = t.checkmark()) check->get_component<pb::ui_rect>()->set_size_delta({0, 0});
+    return t;
+}
 
 void build_options(pb::game_object& canvas) {
     pb::game_object& root = child(canvas, "optionpopupmgr", k_stretch);
@@ -51,24 +81,24 @@ void build_options(pb::game_object& canvas) {
     const float top = k_option_card.y * 0.5f;
     header(bg, top, "ui/icon_settings");
 
-    mgr.images.assign(4, nullptr);
+    // Two pages behind two tabs: the switches and the language, then the
+    // volumes and the screen.
+    pb::game_object& general = child(bg, "optionpage1", k_stretch);
+    pb::game_object& more = child(bg, "optionpage2", k_stretch);
+    mgr.pages = {&general, &more};
+    mgr.images.assign(optionpopupmgr::k_imagecount, nullptr);
+    mgr.texts.assign(optionpopupmgr::k_textcount, nullptr);
+
     static constexpr const char* switches[3] = {"Toggle1", "Toggle2", "Toggle3"};
     for (size_t i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
-        pb::game_object& row = image(bg, "optionrow" + n, centred({0, k_row_top - k_row_gap * static_cast<float>(i)}, k_row),
-                                     "ui/panel_inner").owner();
-        mgr.images[i + 1] = &image(row, "optionicon" + n, centred({k_icon_x, 0}, {64, 64}), "");
-        mgr.texts.push_back(&ink(row, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), 34.0f, pb::text_align::middle_left));
-        pb::ui_toggle& t = pb::create_toggle(row, switches[i], centred({k_switch_x, 0}, k_switch),
-                                             {.background = "ui/toggle_off", .checkmark = "ui/toggle_on", .box = k_switch,
-                                              .checkmark_tint = pb::color::white()});
-        // The "on" picture covers the "off" one whole.
-        if (pb::game_object* check = t.checkmark()) check->get_component<pb::ui_rect>()->set_size_delta({0, 0});
-        mgr.toggles.push_back(&t);
+        pb::game_object& row = option_row(general, "optionrow" + n, row_y(i), mgr.images[i + 1]);
+        mgr.texts[i] = &ink(row, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), k_text_size, pb::text_align::middle_left);
+        mgr.toggles.push_back(&option_switch(row, switches[i]));
     }
 
     // The chooser: a language picture between two arrows.
-    pb::game_object& row = image(bg, "languagerow", centred({0, k_language_y}, {k_row.x, 100}), "ui/panel_inner").owner();
+    pb::game_object& row = image(general, "languagerow", centred({0, k_language_y}, {k_row.x, 96}), "ui/panel_inner").owner();
     image(row, "languageicon", centred({k_icon_x, 0}, {64, 64}), "ui/icon_language");
     pb::ui_button& left = button(row, "leftbtn", centred({-180, 0}, {80, 80}), "ui/button_round_blue");
     image(left.owner(), "icon", centred({0, 0}, {48, 48}), "ui/icon_back");
@@ -79,15 +109,54 @@ void build_options(pb::game_object& canvas) {
 
     for (size_t l = 0; l < 4; ++l) {
         const float x = k_quick_gap * (static_cast<float>(l) - 1.5f);
-        pb::ui_button& quick = button(bg, k_quick_names[l], centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
+        pb::ui_button& quick = button(general, k_quick_names[l], centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
         image(quick.owner(), "languagepic", centred({0, 2}, {140, 42}), mgr.pics[l]);
         mgr.btns.push_back(&quick);
+    }
+
+    // Second page: music and sound volumes, then shake, flashes and fullscreen.
+    static constexpr const char* sliders[2] = {"bgmslider", "sfxslider"};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i + 1);
+        pb::game_object& vrow = option_row(more, "volumerow" + n, row_y(i), mgr.images[optionpopupmgr::k_volumeicon + i]);
+        mgr.texts[optionpopupmgr::k_settingtext + i] =
+            &ink(vrow, "volumetext" + n, centred({k_volume_text_x, 0}, k_volume_text), k_small_text_size, pb::text_align::middle_left);
+        pb::ui_slider& sl = pb::create_slider(vrow, sliders[i], centred({k_slider_x, 0}, k_slider),
+                                              {.background = "ui/gauge_bg", .fill = "ui/gauge_fill", .handle = "ui/button_round_yellow",
+                                               .background_tint = pb::color::white(), .fill_tint = pb::color::white(),
+                                               .handle_size = {52, 52}},
+                                              {.min_value = 0, .max_value = 100, .value = 100});
+        if (pb::game_object* fill = sl.fill())
+            if (auto* img = fill->get_component<pb::ui_image>()) img->fill = pb::fill_method::horizontal;
+        sl.refresh_layout();
+        mgr.sliders.push_back(&sl);
+        mgr.texts[optionpopupmgr::k_percenttext + i] =
+            &ink(vrow, "volumepercent" + n, centred({k_percent_x, 0}, k_percent), k_small_text_size, pb::text_align::middle_center);
+    }
+    static constexpr const char* screen_switches[3] = {"Toggle4", "Toggle5", "Toggle6"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i + 4);
+        pb::game_object& srow = option_row(more, "optionrow" + n, row_y(i + 2), mgr.images[optionpopupmgr::k_volumeicon + 2 + i]);
+        mgr.texts[optionpopupmgr::k_settingtext + 2 + i] =
+            &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), k_text_size, pb::text_align::middle_left);
+        mgr.toggles.push_back(&option_switch(srow, screen_switches[i]));
+    }
+
+    // The tabs, over both pages.
+    static constexpr const char* tabs[2] = {"tab1btn", "tab2btn"};
+    for (size_t i = 0; i < 2; ++i) {
+        const float x = i == 0 ? -k_tab_x : k_tab_x;
+        pb::ui_button& tab = button(bg, tabs[i], centred({x, k_tab_y}, k_tab), "ui/button_blue");
+        mgr.texts[optionpopupmgr::k_tabtext + i] = &label(tab.owner(), "label", centred({0, 2}, {k_tab.x - 24, k_tab.y - 8}), k_small_text_size);
+        mgr.tabs[i] = &tab;
+        mgr.btns.push_back(&tab);
     }
 
     pb::ui_button& close = button(bg, "closebtn", centred({k_option_card.x * 0.5f - 24.0f, top - 24.0f}, {88, 88}),
                                   "ui/button_round_red");
     image(close.owner(), "icon", centred({0, 0}, {52, 52}), "ui/icon_close");
     mgr.btns.push_back(&close);
+    mgr.ShowPage(0);
 }
 
 // --- first-run quality question ------------------------------------------------------------------

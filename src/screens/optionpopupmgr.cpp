@@ -1,5 +1,8 @@
 #include "screens/optionpopupmgr.h"
 
+#include <cmath>
+
+#include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/key_value_store.h"
@@ -15,12 +18,24 @@ const std::string& entry(const std::vector<std::string>& list, size_t n) {
     return n < list.size() ? list[n] : none;
 }
 
-// The switches' icons, on and off, in toggle order.
-constexpr const char* k_icons[3][2] = {
-    {"ui/icon_sound_on", "ui/icon_sound_off"},
-    {"ui/icon_music_on", "ui/icon_music_off"},
-    {"ui/icon_quality_on", "ui/icon_quality_off"},
+// The switches' icons, on and off, in toggle order, and their images.
+constexpr const char* k_icons[6][2] = {
+    {"ui/icon_sound_on", "ui/icon_sound_off"},   {"ui/icon_music_on", "ui/icon_music_off"},
+    {"ui/icon_quality_on", "ui/icon_quality_off"}, {"ui/icon_shake_on", "ui/icon_shake_off"},
+    {"ui/icon_flash_on", "ui/icon_flash_off"},   {"ui/icon_fullscreen_on", "ui/icon_fullscreen_off"},
 };
+constexpr size_t k_icon_image[6] = {1, 2, 3, optionpopupmgr::k_volumeicon + 2, optionpopupmgr::k_volumeicon + 3,
+                                    optionpopupmgr::k_volumeicon + 4};
+// The volume rows' icons: on while the volume is above 0.
+constexpr const char* k_volume_icons[2][2] = {{"ui/icon_music_on", "ui/icon_music_off"},
+                                              {"ui/icon_sound_on", "ui/icon_sound_off"}};
+
+// The settings the second page's switches show, in toggle order from toggles[3].
+void screen_states(const globalsingleton& g, bool (&out)[3]) {
+    out[0] = g.isshake;
+    out[1] = g.isflash;
+    out[2] = pb::fullscreen();
+}
 
 }  // namespace
 
@@ -31,7 +46,16 @@ void optionpopupmgr::start() {
     const bool states[3] = {g.issfx, g.isbgm, g.ishighquality};
     for (size_t i = 0; i < 3 && i < toggles.size(); ++i)
         if (toggles[i]) toggles[i]->set_is_on(states[i]);
-    ShowIcons();
+    // The settings beyond the switches are shown, not acted on: they are in effect already.
+    ShowSwitches();
+}
+
+void optionpopupmgr::update() {
+    if (toggles.size() > 5 && toggles[5] && toggles[5]->is_on() != pb::fullscreen()) {
+        globalsingleton::Instance().isfullscreen = pb::fullscreen();
+        toggles[5]->set_is_on(pb::fullscreen(), false);
+        ShowIcons();
+    }
 }
 
 void optionpopupmgr::SetLanguage() {
@@ -39,6 +63,13 @@ void optionpopupmgr::SetLanguage() {
     static constexpr size_t words[3] = {5, 6, 32};  // Sound, Music, Graphics
     for (size_t i = 0; i < 3 && i < texts.size(); ++i)
         if (texts[i]) texts[i]->set_text(entry(g.words, words[i]));
+    // Music volume, sound volume, shake, flashes, fullscreen, then the two tabs.
+    for (size_t i = 0; i < 5; ++i)
+        if (k_settingtext + i < texts.size() && texts[k_settingtext + i])
+            texts[k_settingtext + i]->set_text(entry(g.settingwords, i));
+    for (size_t i = 0; i < 2; ++i)
+        if (k_tabtext + i < texts.size() && texts[k_tabtext + i]) texts[k_tabtext + i]->set_text(entry(g.settingwords, 5 + i));
+    ShowVolumes();
 }
 
 void optionpopupmgr::ShowSwitches() {
@@ -46,18 +77,62 @@ void optionpopupmgr::ShowSwitches() {
     const bool states[3] = {g.issfx, g.isbgm, g.ishighquality};
     for (size_t i = 0; i < 3 && i < toggles.size(); ++i)
         if (toggles[i]) toggles[i]->set_is_on(states[i], false);
+    bool screen[3];
+    screen_states(g, screen);
+    for (size_t i = 0; i < 3 && i + 3 < toggles.size(); ++i)
+        if (toggles[i + 3]) toggles[i + 3]->set_is_on(screen[i], false);
+    const int32_t volumes[2] = {g.bgmvolume, g.sfxvolume};
+    for (size_t i = 0; i < 2 && i < sliders.size(); ++i)
+        if (sliders[i]) sliders[i]->set_value(static_cast<float>(volumes[i]), false);
     ShowIcons();
+    ShowVolumes();
 }
 
 void optionpopupmgr::ShowIcons() {
-    for (size_t i = 0; i < 3; ++i) {
-        pb::ui_image* icon = i + 1 < images.size() ? images[i + 1] : nullptr;
+    for (size_t i = 0; i < 6; ++i) {
+        pb::ui_image* icon = k_icon_image[i] < images.size() ? images[k_icon_image[i]] : nullptr;
         if (icon && i < toggles.size() && toggles[i]) icon->set_picture(k_icons[i][toggles[i]->is_on() ? 0 : 1]);
     }
 }
 
+void optionpopupmgr::ShowVolumes() {
+    const globalsingleton& g = globalsingleton::Instance();
+    const int32_t volumes[2] = {g.bgmvolume, g.sfxvolume};
+    for (size_t i = 0; i < 2; ++i) {
+        if (k_percenttext + i < texts.size() && texts[k_percenttext + i])
+            texts[k_percenttext + i]->set_text(std::to_string(volumes[i]) + "%");
+        if (k_volumeicon + i < images.size() && images[k_volumeicon + i])
+            images[k_volumeicon + i]->set_picture(k_volume_icons[i][volumes[i] > 0 ? 0 : 1]);
+    }
+}
+
+void optionpopupmgr::ShowPage(int page) {
+    page_ = page == 1 ? 1 : 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i]) pages[i]->set_active(static_cast<int>(i) == page_);
+        // The open page's tab is lit.
+        if (tabs[i])
+            if (auto* img = tabs[i]->owner().get_component<pb::ui_image>())
+                img->set_picture(static_cast<int>(i) == page_ ? "ui/button_yellow" : "ui/button_blue");
+    }
+}
+
+void optionpopupmgr::SliderClicked(pb::game_object& slider) {
+    globalsingleton& g = globalsingleton::Instance();
+    const bool music = slider.name() == "bgmslider";
+    if (!music && slider.name() != "sfxslider") return;
+    pb::ui_slider* sl = sliders.size() > (music ? 0u : 1u) ? sliders[music ? 0 : 1] : nullptr;
+    if (!sl) return;
+    // Whole percents; heard at once while the handle is dragged.
+    const int32_t percent = static_cast<int32_t>(std::lround(sl->value()));
+    (music ? g.bgmvolume : g.sfxvolume) = percent;
+    g.ApplySettings();
+    ShowVolumes();
+}
+
 void optionpopupmgr::SetOpenPopUp() {
     baseui::SetOpenPopUp();
+    ShowPage(0);
     OnReset(0);
 }
 
@@ -90,6 +165,15 @@ void optionpopupmgr::ToggleFuntion(const std::string& togglename, const std::str
     } else if (togglename == "Toggle3") {
         // Read where it matters, mostly when the next scene starts.
         g.ishighquality = ison;
+    } else if (togglename == "Toggle4") {
+        g.isshake = ison;
+        g.ApplySettings();
+    } else if (togglename == "Toggle5") {
+        g.isflash = ison;
+        g.ApplySettings();
+    } else if (togglename == "Toggle6") {
+        g.isfullscreen = ison;
+        g.ApplySettings();
     }
     ShowIcons();
 }
@@ -112,6 +196,10 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
         ChangeLanguage(globalsingleton::lng_jp);
     } else if (btnname == "cnbtn") {
         ChangeLanguage(globalsingleton::lng_cn);
+    } else if (btnname == "tab1btn") {
+        ShowPage(0);
+    } else if (btnname == "tab2btn") {
+        ShowPage(1);
     }
 }
 

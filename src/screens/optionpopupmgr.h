@@ -5,11 +5,21 @@
 // language saves everything, then the language, and restarts the game from
 // the scene "intro" (the current scene again when there is none).
 //
-// Controls: texts 0..2 the words "Sound", "Music", "Graphics"; toggles 0..2
-// "Toggle1" (sound effects), "Toggle2" (music), "Toggle3" (graphics);
-// images[0] the chosen language's picture, images 1..3 the switches' icons
-// (each shows its on or off picture); buttons "leftbtn", "rightbtn",
-// "closebtn", "enbtn", "krbtn", "jpbtn", "cnbtn".
+// Two pages behind the tabs "tab1btn" and "tab2btn": the switches and the
+// language, then the settings beyond them (music and sound volumes, screen
+// shake, flashes, fullscreen), which also act at once and are saved with the
+// rest. The popup opens on the first page.
+//
+// Controls: texts 0..2 the words "Sound", "Music", "Graphics", texts 3..7 the
+// second page's captions, 8 and 9 the tabs', 10 and 11 the volumes in
+// percent; toggles 0..2 "Toggle1" (sound effects), "Toggle2" (music),
+// "Toggle3" (graphics), 3..5 "Toggle4" (screen shake), "Toggle5" (flashes),
+// "Toggle6" (fullscreen); sliders 0 and 1 "bgmslider" and "sfxslider"
+// (0..100); images[0] the chosen language's picture, images 1..3 and 4..8
+// the rows' icons (each shows its on or off picture); buttons "leftbtn",
+// "rightbtn", "closebtn", "enbtn", "krbtn", "jpbtn", "cnbtn", "tab1btn",
+// "tab2btn".
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +28,17 @@
 
 class optionpopupmgr : public baseui {
 public:
+    static constexpr size_t k_settingtext = 3;  // texts of the second page's rows
+    static constexpr size_t k_tabtext = 8;
+    static constexpr size_t k_percenttext = 10;
+    static constexpr size_t k_textcount = 12;
+    static constexpr size_t k_volumeicon = 4;  // images of the second page's rows
+    static constexpr size_t k_imagecount = 9;
+
+    // The two pages and their tabs, set by the scene.
+    std::array<pb::game_object*, 2> pages{};
+    std::array<pb::ui_button*, 2> tabs{};
+
     // One picture per language, indexed by the language value.
     std::vector<std::string> pics;
 
@@ -37,17 +58,27 @@ public:
 
     int32_t nowlanguage() const { return nowlanguage_; }
 
+    // Shows page 0 or 1 and marks its tab.
+    void ShowPage(int page);
+    int shownpage() const { return page_; }
+
+    // Follows fullscreen changed with F11 or Alt+Enter while the popup is open.
+    void update() override;
+
 protected:
     void start() override;
+    void SliderClicked(pb::game_object& slider) override;
     void ToggleFuntion(const std::string& togglename, const std::string& tagname, bool ison) override;
     void ButtonFuntion(const std::string& btnname, const std::string& tagname) override;
     void SetLanguage() override;
 
 private:
     void ShowIcons();
+    void ShowVolumes();
     // Saves everything, then the new language, and restarts.
     void ChangeLanguage(int32_t language);
 
     int32_t nowlanguage_ = 0;
     int32_t maxlanguage_ = 3;
+    int page_ = 0;
 };

@@ -54,13 +54,14 @@ struct text_list {
     const char* name;  // resource name inside the language folder
     int entries;
 };
-inline constexpr std::array<text_list, 6> text_lists = {{
+inline constexpr std::array<text_list, 7> text_lists = {{
     {"unit", total_units},
     {"skill", total_units},
     {"monster", total_monsters},
     {"words", 33},
     {"message", 7},
     {"questmessage", 13},
+    {"settings", 7},
 }};
 
 // The language folders under data/.

@@ -1,6 +1,6 @@
 #pragma once
 // Loads the text lists of the current language and the three data tables into
-// the game state. The intro runs setfisrtlanguage() and then the nine loaders in
+// the game state. The intro runs setfisrtlanguage() and then the ten loaders in
 // the order below (LoadAll does exactly that). Each loader empties its target
 // and fills it again, so a second pass replaces everything.
 //
@@ -32,6 +32,7 @@ public:
     pb::status LoadUIWord();         // lng + "words" -> words (33)
     pb::status LoadUIMessage();      // lng + "message" -> messages (7)
     pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (13)
+    pb::status LoadSettingWords();   // lng + "settings" -> settingwords (7)
 
     // Need unitnames and skillnames loaded.
     pb::status LoadDefaultUnitData();
@@ -40,7 +41,7 @@ public:
     // Checks wave monster kinds against the loaded monster table.
     pb::status LoadDefaultStageData();
 
-    // setfisrtlanguage() and the nine loaders in order; stops at the first failure.
+    // setfisrtlanguage() and the ten loaders in order; stops at the first failure.
     pb::status LoadAll();
 
 private:

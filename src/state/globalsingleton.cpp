@@ -6,6 +6,9 @@
 #include <string>
 
 #include "battle/gamemgr.h"
+#include "platform/audio.h"
+#include "platform/camera_effects.h"
+#include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
@@ -220,6 +223,11 @@ pb::status globalsingleton::SaveData() {
         b.put("isbgm", isbgm);
         b.put("issfx", issfx);
         b.put("ishighquality", ishighquality);
+        b.put("bgmvolume", bgmvolume);
+        b.put("sfxvolume", sfxvolume);
+        b.put("isshake", isshake);
+        b.put("isflash", isflash);
+        b.put("isfullscreen", isfullscreen);
         assert(defaultunit.size() >= Constants::TOTALUNIT);
         const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
         for (int32_t i = 0; i < units; ++i) {
@@ -281,6 +289,12 @@ void globalsingleton::LoadData() {
     isbgm = store.get_bool("isbgm", isbgm);
     issfx = store.get_bool("issfx", issfx);
     ishighquality = store.get_bool("ishighquality", ishighquality);
+    // Saves from before these settings lack them: they keep their defaults.
+    bgmvolume = std::clamp(store.get_int("bgmvolume", bgmvolume), 0, 100);
+    sfxvolume = std::clamp(store.get_int("sfxvolume", sfxvolume), 0, 100);
+    isshake = store.get_bool("isshake", isshake);
+    isflash = store.get_bool("isflash", isflash);
+    isfullscreen = store.get_bool("isfullscreen", isfullscreen);
     nowstage = store.get_int("nowstage", nowstage);
     isreview = store.get_bool("isreview", isreview);
     wstate = store.get_int("wstate", wstate);
@@ -321,6 +335,14 @@ void globalsingleton::LoadData() {
         }
     }
     isloaded = true;
+    ApplySettings();
+}
+
+void globalsingleton::ApplySettings() const {
+    pb::audio().set_bus_level(pb::audio_bus::music, static_cast<float>(std::clamp(bgmvolume, 0, 100)) / 100.0f);
+    pb::audio().set_bus_level(pb::audio_bus::effects, static_cast<float>(std::clamp(sfxvolume, 0, 100)) / 100.0f);
+    pb::set_motion_settings({.shake = isshake, .flashes = isflash});
+    pb::set_fullscreen(isfullscreen);
 }
 
 pb::status globalsingleton::SaveAll() {

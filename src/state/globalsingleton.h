@@ -33,6 +33,8 @@ public:
     std::vector<std::string> words;
     std::vector<std::string> messages;
     std::vector<std::string> questmessages;
+    // Captions of the settings beyond the switches (the options' second page).
+    std::vector<std::string> settingwords;
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;
@@ -58,6 +60,13 @@ public:
     int32_t totalenergy = 30;
     int64_t energynowtime = 0;
     int32_t energyaddtime = 0;
+    // Settings beyond the switches, each under its own key. The switches keep
+    // their meaning: music or sound off is silent whatever its volume.
+    int32_t bgmvolume = 100;    // music volume, 0..100 %; saved "bgmvolume"
+    int32_t sfxvolume = 100;    // sound-effects volume, 0..100 %; saved "sfxvolume"
+    bool isshake = true;        // screen shake shown; saved "isshake"
+    bool isflash = true;        // screen flashes shown; saved "isflash"
+    bool isfullscreen = false;  // the window fills the screen; saved "isfullscreen"
     GAMEMODE gmode = infinity_mode;
     REALWORLDSTATE realwstate = real_start;
 
@@ -75,6 +84,9 @@ public:
     // that never loaded it (a sandbox, a gallery) leaves the store as it is.
     // Used when the game quits or goes to the background.
     pb::status SaveAll();
+    // Hands the volumes, shake, flashes and fullscreen to the platform; LoadData
+    // ends with it, the options call it as they change.
+    void ApplySettings() const;
 
     // Pays a watched rewarded video by rewardtype: 0 a free unit draw (on
     // "unitpopupmgr"), 1 twenty currency, 2 a revive (on "unit"), 3 ten energy

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "state/constants.h"
+#include "state/globalsingleton.h"
 
 namespace {
 
@@ -16,6 +18,11 @@ std::vector<pb::key_rule> build_rules() {
         {"nowunit", value_kind::int32},          {"bestscore", value_kind::int32},
         {"isbgm", value_kind::boolean},          {"issfx", value_kind::boolean},
         {"ishighquality", value_kind::boolean},
+        {"bgmvolume", value_kind::int32},        {"sfxvolume", value_kind::int32},
+        {"isshake", value_kind::boolean},        {"isflash", value_kind::boolean},
+        {"isfullscreen", value_kind::boolean},
+        {"windowx", value_kind::int32},          {"windowy", value_kind::int32},
+        {"windoww", value_kind::int32},          {"windowh", value_kind::int32},
     };
     for (int i = 0; i < Constants::TOTALUNIT; ++i) {
         const std::string n = std::to_string(i);
@@ -49,4 +56,36 @@ std::span<const pb::key_rule> SavedKeyTypes() {
 
 pb::status OpenSaveStore(const std::filesystem::path& file) {
     return pb::progress_store().open({.path = file, .expected = SavedKeyTypes()});
+}
+
+std::optional<pb::window_placement> LoadWindowPlacement() {
+    pb::key_value_store& store = pb::progress_store();
+    pb::window_placement p;
+    // Fullscreen is an option of its own, kept even before a window was placed.
+    p.fullscreen = store.get_bool("isfullscreen", false);
+    if (!store.has("windoww") || !store.has("windowh") || !store.has("windowx") || !store.has("windowy")) {
+        if (!p.fullscreen) return std::nullopt;
+        return p;
+    }
+    p.x = store.get_int("windowx");
+    p.y = store.get_int("windowy");
+    p.width = store.get_int("windoww");
+    p.height = store.get_int("windowh");
+    return p;
+}
+
+void KeepWindowPlacement(const pb::window_placement& p) {
+    // F11 and Alt+Enter change fullscreen behind the options' back.
+    globalsingleton::Instance().isfullscreen = p.fullscreen;
+    pb::key_value_store& store = pb::progress_store();
+    if (!store.is_open()) return;
+    pb::status s = store.begin();
+    if (s) s = store.set_int("windowx", p.x);
+    if (s) s = store.set_int("windowy", p.y);
+    if (s) s = store.set_int("windoww", p.width);
+    if (s) s = store.set_int("windowh", p.height);
+    if (s) s = store.set_bool("isfullscreen", p.fullscreen);
+    if (s) s = store.commit();
+    else store.rollback();
+    if (!s) PB_LOG_ERROR("window placement not saved: %s", s.message().c_str());
 }

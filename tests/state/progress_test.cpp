@@ -31,9 +31,11 @@ TEST(SavedProgress, FirstStartWritesEveryKeyAndCreatesThreeQuests) {
     ASSERT_EQ(p.state.myquests.size(), 3u);
     for (const pb::key_rule& rule : SavedKeyTypes()) {
         if (rule.key == "ltype") continue;
+        // The window's placement is written by windowed runs only, as the window moves.
+        if (rule.key.starts_with("window")) continue;
         EXPECT_TRUE(p.file.store().has(rule.key)) << rule.key;
     }
-    EXPECT_EQ(SavedKeyTypes().size(), 11u + 27u + 15u + 6u + 1u);
+    EXPECT_EQ(SavedKeyTypes().size(), 11u + 5u + 4u + 27u + 15u + 6u + 1u);
 
     // The first writes hold the starting values.
     auto& store = p.file.store();

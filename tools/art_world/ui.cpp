@@ -399,6 +399,29 @@ document icon(const std::string& kind) {
     } else if (kind == "star") {
         doc << path(star_d(48, 50, 42, 18, 5), outlined("#ffd23f", IL));
         doc << path(star_d(42, 42, 12, 5, 5), fill("#ffffff", 0.5));
+    } else if (kind == "shake_on" || kind == "shake_off") {
+        // A screen knocked sideways, with motion marks at both sides.
+        doc << rect(26, 22, 44, 52, 8, outlined("#fff1d6", IL));
+        doc << rect(34, 30, 28, 20, 4, fill("#3ea8f5"));
+        for (double y : {30.0, 48.0, 66.0}) {
+            doc << line(8, y, 18, y - 4, stroke_only(ink, 6));
+            doc << line(78, y + 4, 88, y, stroke_only(ink, 6));
+        }
+        if (kind == "shake_off") doc << slash();
+    } else if (kind == "flash_on" || kind == "flash_off") {
+        // A burst of light.
+        doc << path(star_d(48, 48, 42, 20, 8), outlined("#fff3a0", IL));
+        doc << circle(48, 48, 12, fill("#ffffff"));
+        if (kind == "flash_off") doc << slash();
+    } else if (kind == "fullscreen_on" || kind == "fullscreen_off") {
+        // Four corners pointing out (fill the screen) or in (a window).
+        const bool out = kind == "fullscreen_on";
+        for (auto [cx, cy] : {std::pair{1.0, 1.0}, {-1.0, 1.0}, {1.0, -1.0}, {-1.0, -1.0}}) {
+            const double ox = 48 + cx * (out ? 34 : 14), oy = 48 + cy * (out ? 34 : 14);
+            const double dx = out ? -cx * 22 : cx * 22, dy = out ? -cy * 22 : cy * 22;
+            const std::string d = pathd().M(ox + dx, oy).L(ox, oy).L(ox, oy + dy).str();
+            doc << path(d, stroke_only(ink, 16)) << path(d, stroke_only("#ffffff", 8));
+        }
     } else if (kind == "check") {
         doc << path(pathd().M(16, 50).L(38, 72).L(80, 26), stroke_only(ink, 22));
         doc << path(pathd().M(16, 50).L(38, 72).L(80, 26), stroke_only("#5ccf4a", 12));
@@ -410,6 +433,7 @@ const char* const icon_kinds[] = {
     "cash", "energy", "pause", "play", "sound_on", "sound_off", "music_on", "music_off",
     "quality_on", "quality_off", "settings", "trophy", "medal", "quest", "units", "map",
     "video", "close", "home", "back", "restart", "share", "language", "heart", "star", "check",
+    "shake_on", "shake_off", "flash_on", "flash_off", "fullscreen_on", "fullscreen_off",
 };
 
 document toggle(bool on) {

@@ -1,4 +1,4 @@
-// The six text-list loaders on arbitrary text. The first byte picks the list,
+// The seven text-list loaders on arbitrary text. The first byte picks the list,
 // the rest replaces its English file. A list that loads has exactly the
 // entries the screens address, each a clean line of valid UTF-8.
 #include <cstdint>
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     fuzz::shipped_data_root();
-    const int which = data[0] % 6;
+    const int which = data[0] % static_cast<int>(data_rules::text_lists.size());
     const data_rules::text_list& list = data_rules::text_lists[which];
     const std::string file = std::string("data/en/") + list.name + ".txt";
     fuzz::replace_resource(file, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using loader_fn = pb::status (dataloader::*)();
     const loader_fn loaders[] = {&dataloader::LoadUnitName, &dataloader::LoadSkillName,
                                  &dataloader::LoadMonsterName, &dataloader::LoadUIWord,
-                                 &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages};
+                                 &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
+                                 &dataloader::LoadSettingWords};
     std::vector<std::string>* targets[] = {&state.unitnames, &state.skillnames, &state.monsternames,
-                                           &state.words, &state.messages, &state.questmessages};
+                                           &state.words, &state.messages, &state.questmessages,
+                                           &state.settingwords};
     const pb::status s = (loader.*loaders[which])();
     if (s) {
         const auto& entries = *targets[which];
