@@ -27,11 +27,11 @@ void campainmapmgr::update() {
     const float step = eng().time().delta * scrollspeed;
     for (size_t i = 0; i < o.child_count(); ++i) {
         pb::game_object* c = o.child(i);
-        c->set_position({c->position().x - step, c->position().y});
+        c->set_local_position({c->local_position().x - step, c->local_position().y});
     }
     walklength -= step;
     if (walklength > 0.0f) return;
-    if (o.child_count() > 2) o.child(2)->set_position({0.0f, 0.0f});
+    if (o.child_count() > 2) o.child(2)->set_local_position({0.0f, 0.0f});
     g.realwstate = globalsingleton::real_stop;
     if (pb::game_object* m = pb::find_object("campainmgr"))
         if (auto* mgr = m->get_component<campainmgr>()) {

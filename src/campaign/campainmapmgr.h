@@ -4,8 +4,9 @@
 // the map walks (realwstate real_run) they scroll left until child 2 reaches
 // the origin; then the walk ends and the screen shows the new stage.
 //
-// The children stand 12.8 apart (the walk length). A child whose stage is
-// outside the table keeps its scene picture.
+// The children stand 12.8 apart (the walk length), in the object's own
+// frame: the object itself may sit higher or lower to frame the art. A child
+// whose stage is outside the table keeps its scene picture.
 #include <vector>
 
 #include "platform/behaviour.h"

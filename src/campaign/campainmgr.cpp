@@ -243,6 +243,7 @@ void campainmgr::StartBtnActive(bool isactive) {
 
 void campainmgr::SetBottom(bool isactive) {
     if (pb::ui_image* panel = at(images, 0)) panel->owner().set_active(isactive);
+    if (pb::ui_image* ribbon = at(images, 11)) ribbon->owner().set_active(isactive);
     if (pb::ui_text* t = at(texts, 0)) {
         t->owner().set_active(isactive);
         t->set_text(std::to_string(globalsingleton::Instance().nowstage + 1) + " " + word(30));

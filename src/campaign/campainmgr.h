@@ -7,7 +7,7 @@
 // Controls: btns[0] the start button ("campainbtn"), btns[1] the home button
 // ("mainbtn"), btns[2..10] the unit buttons "0".."8"; images[0] the bottom
 // panel, images[1] the selection frame, images[2..10] the lock overlays of
-// units 0..8; texts[0] the stage label, texts[1] word 2 (start), texts[2]
+// units 0..8, images[11] the stage label's ribbon; texts[0] the stage label, texts[1] word 2 (start), texts[2]
 // word 16 (home), texts[3] the campaign-finished label, texts[4] the energy
 // points, texts[5] the countdown; sprites[0] the chosen unit on the map.
 //

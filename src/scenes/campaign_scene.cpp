@@ -43,9 +43,10 @@ pb::ui_rect_def pinned(pb::vec2 anchor, pb::vec2 offset, pb::vec2 size, pb::vec2
 
 void build_backgrounds(pb::engine& e) {
     pb::game_object& map = e.create_object("campainmap");
+    map.set_position({0.0f, v::background_y});
     for (int i = 0; i < v::backgrounds; ++i) {
         pb::game_object& bg = e.create_object("bg" + std::to_string(i), &map);
-        bg.set_position({(static_cast<float>(i) - 1.0f) * v::walk_length, 0.0f});
+        bg.set_local_position({(static_cast<float>(i) - 1.0f) * v::walk_length, 0.0f});
         bg.add_component<pb::sprite>(pb::sprite_def{.picture = "campainmap/1", .size = v::background_size, .layer = -100});
     }
     auto& mm = map.add_component<campainmapmgr>();
@@ -57,7 +58,7 @@ void build_clouds(pb::engine& e) {
     pb::game_object& strip = e.create_object("clouds");
     for (int i = 0; i < v::clouds; ++i) {
         pb::game_object& c = e.create_object("cloud" + std::to_string(i), &strip);
-        c.set_position({(static_cast<float>(i) - 1.0f) * v::cloud_gap + 1.3f, 2.35f + 0.35f * static_cast<float>(i % 2)});
+        c.set_position({(static_cast<float>(i) - 1.0f) * v::cloud_gap + 1.3f, 1.75f + 0.3f * static_cast<float>(i % 2)});
         c.add_component<pb::sprite>(pb::sprite_def{.picture = "fx/dust", .size = v::cloud_size,
                                                    .tint = pb::color::rgb(0xffffff, 0.85f), .layer = -90});
     }
@@ -103,8 +104,8 @@ void build_world(pb::engine& e, campainmgr& cm) {
 
 // --- the interface --------------------------------------------------------------
 
-constexpr float k_slot = 104.0f;      // canvas units: a unit button
-constexpr float k_slotgap = 112.0f;   // canvas units between unit buttons
+constexpr float k_slot = 96.0f;       // canvas units: a unit button
+constexpr float k_slotgap = 104.0f;   // canvas units between unit buttons: nine end left of the start button
 constexpr float k_panelh = 150.0f;    // canvas units: the bottom panel's height
 
 void build_bottom(campainmgr& cm, pb::game_object& canvas) {
@@ -113,9 +114,9 @@ void build_bottom(campainmgr& cm, pb::game_object& canvas) {
     cm.images[0] = &panel.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/bottom_panel"});
 
     // The nine unit buttons from the left, the selection frame behind the chosen one.
-    cm.images[1] = &image(panel, "select", pinned({0, 0.5f}, {80, -4}, {k_slot + 22, k_slot + 22}), "ui/select_small");
+    cm.images[1] = &image(panel, "select", pinned({0, 0.5f}, {68, -4}, {k_slot + 22, k_slot + 22}), "ui/select_small");
     for (int k = 0; k < Constants::TOTALUNIT; ++k) {
-        const pb::vec2 at{80.0f + static_cast<float>(k) * k_slotgap, -4.0f};
+        const pb::vec2 at{68.0f + static_cast<float>(k) * k_slotgap, -4.0f};
         pb::ui_button& b = panelui::button(panel, std::to_string(k), pinned({0, 0.5f}, at, {k_slot, k_slot}), "ui/slot_small");
         image(b.owner(), "icon", pinned({0.5f, 0.5f}, {0, 0}, {k_slot - 20, k_slot - 20}), "campainunit/" + std::to_string(k + 1));
         cm.images[static_cast<size_t>(k) + 2] = &image(b.owner(), "lock", pinned({0.5f, 0.5f}, {0, 0}, {k_slot - 8, k_slot - 8}), "ui/lock");
@@ -123,14 +124,14 @@ void build_bottom(campainmgr& cm, pb::game_object& canvas) {
     }
 
     // The start button on the right.
-    pb::ui_button& start = panelui::button(panel, "campainbtn", pinned({1, 0.5f}, {-150, -4}, {256, 96}), "ui/button_green");
-    cm.texts[1] = &label(start.owner(), "text", pinned({0.5f, 0.5f}, {0, 4}, {230, 72}), 42.0f);
+    pb::ui_button& start = panelui::button(panel, "campainbtn", pinned({1, 0.5f}, {-140, -4}, {240, 96}), "ui/button_green");
+    cm.texts[1] = &label(start.owner(), "text", pinned({0.5f, 0.5f}, {0, 4}, {210, 72}), 42.0f);
     cm.btns[0] = &start;
 }
 
 void build_ui(campainmgr& cm, pb::game_object& canvas) {
     cm.texts.assign(6, nullptr);
-    cm.images.assign(11, nullptr);
+    cm.images.assign(12, nullptr);
     cm.btns.assign(11, nullptr);
 
     // Home, top left, with its word.
@@ -140,7 +141,8 @@ void build_ui(campainmgr& cm, pb::game_object& canvas) {
     cm.btns[1] = &home;
 
     // The stage on a ribbon, top centre; the finished label under it.
-    cm.texts[0] = &label(canvas, "stagetext", pinned({0.5f, 1}, {0, -58}, {480, 72}), 52.0f);
+    cm.images[11] = &image(canvas, "stageribbon", pinned({0.5f, 1}, {0, -60}, {460, 98}), "ui/panel_header");
+    cm.texts[0] = &label(cm.images[11]->owner(), "stagetext", pinned({0.5f, 0.5f}, {0, 6}, {380, 64}), 46.0f);
     pb::ui_text& done = label(canvas, "finishedtext", pinned({0.5f, 1}, {0, -130}, {520, 60}), 40.0f);
     done.tint = pb::color::rgb(0xffd23f);
     image(done.owner(), "trophyleft", pinned({0, 0.5f}, {-10, 0}, {56, 56}), "ui/icon_trophy");
@@ -173,18 +175,18 @@ nlohmann::ordered_json campaign_section() {
     c["walking"] = g.realwstate == globalsingleton::real_run;
     if (pb::game_object* map = e.find("campainmap"))
         if (auto* mm = map->get_component<campainmapmgr>()) {
-            c["walklength"] = mm->walklength;
+            c["walklength"] = pb::dump_number(mm->walklength);
             json bgs = json::array();
             for (size_t i = 0; i < map->child_count(); ++i)
                 bgs.push_back({{"picture", mm->sprites.size() > i && mm->sprites[i] ? mm->sprites[i]->picture() : std::string{}},
-                               {"x", map->child(i)->position().x}});
+                               {"x", pb::dump_number(map->child(i)->local_position().x)}});
             c["backgrounds"] = std::move(bgs);
         }
     c["finished"] = cm->finished();
     c["bottom"] = cm->images[0] && cm->images[0]->owner().active_self();
     c["start_usable"] = cm->isstartbtn;
     pb::ui_image* startimg = cm->btns[0] ? cm->btns[0]->owner().get_component<pb::ui_image>() : nullptr;
-    c["start_alpha"] = startimg ? startimg->tint.a : 0.0f;
+    c["start_alpha"] = pb::dump_number(startimg ? startimg->tint.a : 0.0f);
     c["selected"] = cm->images[1] && cm->images[1]->owner().active_self() ? g.nowunit + 1 : 0;
     json units = json::array();
     for (int k = 0; k < Constants::TOTALUNIT; ++k) {

@@ -11,19 +11,23 @@ inline constexpr float walk_length = 12.8f;            // world units: one backg
 inline constexpr int backgrounds = 3;                  // previous, current and next stage
 inline constexpr pb::vec2 background_size{12.8f, 9.6f};  // world units: the 1280 x 960 tiles at 100 px per unit
 inline constexpr float walk_speed = 1.0f;              // world units per second: a 12.8 s walk
-inline constexpr float ground_y = -1.55f;              // world y of the tiles' path, where unit and monsters stand
+inline constexpr float background_y = 0.8f;            // world y of the tiles' centre: lifts their road above the bottom panel
+inline constexpr float ground_y = background_y - 2.55f; // world y of the middle of the tiles' road (700..770 of 960 px)
 
 // --- the unit -----------------------------------------------------------------
-inline constexpr pb::vec2 unit_position{-5.0f, ground_y + 0.55f};  // the knock point: monsters are hit here
-inline constexpr pb::vec2 unit_size{1.3f, 1.3f};                   // world units
+inline constexpr pb::vec2 unit_position{-5.0f, ground_y + 0.6f};  // the knock point: monsters are hit here
+inline constexpr pb::vec2 unit_size{1.5f, 1.5f};                  // world units
 
 // --- decorative monsters --------------------------------------------------------
 inline constexpr int monster_slots = 10;           // the most waves a stage has
-inline constexpr float monster_first_x = -3.4f;    // world x of the first wave's monster
-inline constexpr float monster_gap = 0.92f;        // world units between neighbours: ten fit before x = 5
-inline constexpr float monster_size = 0.9f;        // world units
-inline constexpr float monster_y = ground_y + 0.42f;  // their feet on the path
-inline constexpr float monster_mass = 1.0f;        // kg: a knock force of 200..700 N over one 0.02 s step is 4..14 units/s
+inline constexpr float monster_first_x = -3.3f;    // world x of the first wave's monster
+inline constexpr float monster_gap = 0.95f;        // world units between neighbours: ten fit before x = 5.5
+inline constexpr float monster_size = 1.2f;        // world units
+inline constexpr float monster_y = ground_y + 0.5f;  // their feet on the road
+// kg: the knock's force (200..700 N) acts over one physics step, which the
+// knock's own slow motion makes 0.002 s long: 5..17 units/s, an arc of a few
+// units at gravity scale 2.
+inline constexpr float monster_mass = 0.08f;
 
 // --- the looping clouds ------------------------------------------------------------
 inline constexpr int clouds = 4;
