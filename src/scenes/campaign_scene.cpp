@@ -149,11 +149,11 @@ void build_ui(campainmgr& cm, pb::game_object& canvas) {
     image(done.owner(), "trophyright", pinned({1, 0.5f}, {10, 0}, {56, 56}), "ui/icon_trophy");
     cm.texts[3] = &done;
 
-    // Energy, top right: the points and, below 10, the countdown to the next one.
-    pb::game_object& energy = image(canvas, "energypanel", pinned({1, 1}, {-150, -58}, {240, 80}), "ui/panel_inner").owner();
-    image(energy, "energyicon", pinned({0, 0.5f}, {42, 0}, {64, 64}), "ui/icon_energy");
-    cm.texts[4] = &label(energy, "energy", pinned({0, 0.5f}, {146, 2}, {140, 64}), 42.0f);
-    cm.texts[5] = &label(canvas, "energytime", pinned({1, 1}, {-150, -122}, {200, 40}), 30.0f);
+    // Energy, top right: the points and, below 10, the countdown to the next one beside them.
+    pb::game_object& energy = image(canvas, "energypanel", pinned({1, 1}, {-170, -58}, {300, 80}), "ui/panel_inner").owner();
+    image(energy, "energyicon", pinned({0, 0.5f}, {40, 0}, {60, 60}), "ui/icon_energy");
+    cm.texts[4] = &label(energy, "energy", pinned({0, 0.5f}, {112, 2}, {90, 60}), 40.0f);
+    cm.texts[5] = &label(energy, "energytime", pinned({0, 0.5f}, {226, 2}, {136, 50}), 32.0f);
 
     build_bottom(cm, canvas);
 }
