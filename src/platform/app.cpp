@@ -351,6 +351,9 @@ int run_app(int argc, char** argv, const app_game& game) {
                 return 1;
             }
             view = std::move(*v);
+            attach_window(view->window());
+            if (game.saved_window)
+                if (const auto placed = game.saved_window()) restore_window_placement(*placed, o.width > 0);
         }
         // Sound: the real device in a window (falling back to silence when there is
         // none), simulated in headless runs so they stay deterministic.
@@ -411,12 +414,21 @@ int run_app(int argc, char** argv, const app_game& game) {
                 SDL_Event ev;
                 while (SDL_PollEvent(&ev)) {
                     if (ev.type == SDL_QUIT) eng.request_quit();
-                    if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) view->toggle_fullscreen();
+                    // F11 and Alt+Enter switch fullscreen.
+                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+                        (ev.key.keysym.sym == SDLK_F11 ||
+                         ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))))
+                        toggle_fullscreen();
                     if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         fit_camera();
                     }
+                    if (ev.type == SDL_WINDOWEVENT &&
+                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                        note_window_changed();
                     eng.input().push_sdl_event(ev, view->width(), view->height());
                 }
+                if (game.window_changed)
+                    if (const auto placed = changed_window_placement()) game.window_changed(*placed);
                 const uint64_t now = SDL_GetPerformanceCounter();
                 if (!bot) dt = float(double(now - last) / freq);
                 last = now;
@@ -447,6 +459,8 @@ int run_app(int argc, char** argv, const app_game& game) {
         }
         if (hooks.failed && exit_code == 0) exit_code = 1;
         if (const int rc = replays.finish(eng); rc != 0 && exit_code == 0) exit_code = rc;
+        if (!o.headless && game.window_changed)
+            if (const auto placed = current_window_placement()) game.window_changed(*placed);
         if (game.on_quit) game.on_quit(eng);
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {
@@ -467,6 +481,7 @@ int run_app(int argc, char** argv, const app_game& game) {
             }
         }
         set_frame_capture(nullptr);
+        attach_window(nullptr);
     }
     audio().shutdown();
     SDL_Quit();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/result.h"
 
 namespace pb {
@@ -84,6 +85,13 @@ struct app_game {
     // frames then take a fixed 1/60 s, in a window too, so the bot's trials
     // foresee them exactly.
     std::function<bool(engine&)> bot_frame;
+    // Windowed runs only (a headless run neither reads nor writes them): the
+    // placement the window had when the last windowed run left it, if one was
+    // kept (--size still sets the size), and where each change of it is handed
+    // to be kept: a moment after the window moved, was resized or changed
+    // fullscreen, and once more as the game quits, before on_quit.
+    std::function<std::optional<window_placement>()> saved_window;
+    std::function<void(const window_placement&)> window_changed;
 };
 
 // Runs the game. Returns the exit code: 0 clean exit, 1 no display or a
