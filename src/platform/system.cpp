@@ -61,7 +61,18 @@ system_language language_for_locale(std::string_view language, std::string_view 
     return system_language::unknown;
 }
 
+namespace {
+bool g_language_overridden = false;
+system_language g_language_override = system_language::unknown;
+}  // namespace
+
+void override_device_language(system_language language) {
+    g_language_overridden = true;
+    g_language_override = language;
+}
+
 system_language device_language() {
+    if (g_language_overridden) return g_language_override;
     SDL_Locale* locales = SDL_GetPreferredLocales();
     if (!locales) return system_language::unknown;
     system_language result = system_language::unknown;
@@ -147,7 +158,7 @@ result<clock_time> parse_wall_clock(std::string_view text) {
     const auto bad = [&] {
         return error{"\"" + t + "\" is not a time: use UTC like 2026-12-24T06:00:00Z or seconds since 1970 like 1798092000"};
     };
-    const auto out_of_range = [&] { return error{"\"" + t + "\" is outside the years 1970 to 2200"}; };
+    const auto out_of_range = [&] { return error{"\"" + t + "\" is outside the years 1970 to 2199"}; };
     const int64_t top = 7258118400;  // 2200-01-01T00:00:00Z
     if (t.empty()) return bad();
     if (std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {

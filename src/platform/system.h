@@ -24,6 +24,9 @@ enum class system_language : int {
 
 // The device's preferred language (SDL's preferred locales; $LANG on Linux).
 system_language device_language();
+// Makes device_language() answer `language` from now on (a replay plays in the
+// language its recording's device had).
+void override_device_language(system_language language);
 // The numbering for one locale: language "ja", "zh"…, country "CN", "TW"… (may be empty).
 system_language language_for_locale(std::string_view language, std::string_view country);
 
@@ -71,7 +74,7 @@ std::chrono::seconds wall_clock_advance();
 // A wall-clock setting: an ISO-8601 UTC time ("2026-12-24T06:00:00Z",
 // "2026-12-24T06:00Z", "2026-12-24"; an offset "+09:00" instead of "Z" is
 // converted) or whole seconds since 1970-01-01 UTC ("1798092000"). Years
-// 1970..2200.
+// 1970..2199.
 result<clock_time> parse_wall_clock(std::string_view text);
 // "2026-12-24T06:00:00Z"
 std::string format_utc(clock_time t);

@@ -124,7 +124,7 @@ TEST(wall_clock, ABadTimeIsExitTwoWithOneLine) {
     const row rows[] = {
         {"", "--frames 1 --now yesterday", "--now: \"yesterday\" is not a time"},
         {"", "--frames 1 --now", "--now needs a time"},
-        {"", "--frames 1 --now 99999999999", "outside the years 1970 to 2200"},
+        {"", "--frames 1 --now 99999999999", "outside the years 1970 to 2199"},
         {"PELLBROOK_NOW=2026-13-01", "--frames 1", "PELLBROOK_NOW: \"2026-13-01\" is not a time"},
     };
     for (const row& r : rows) {
