@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/state_dump.h"
+
 namespace pb {
 
 namespace {
@@ -91,6 +93,18 @@ void attach_window(SDL_Window* window) {
     g_window = window;
     g_changed = false;
     if (!g_window) return;
+    // Windowed runs only, so headless dumps stay as they are.
+    register_dump_section("window", [] {
+        nlohmann::ordered_json w = nlohmann::ordered_json::object();
+        if (!g_window) return w;
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(g_window, &x, &y);
+        SDL_GetWindowSize(g_window, &width, &height);
+        w["position"] = {x, y};
+        w["size"] = {width, height};
+        w["fullscreen"] = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        return w;
+    });
     read_windowed();
     apply_fullscreen();
 }
