@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-fast test-sanitize test-fuzz fuzz bench clean
+.PHONY: deps configure build play test test-fast test-sanitize test-fuzz fuzz bench deb clean
 
 deps:
 	bash tools/install-deps.sh
@@ -46,6 +46,10 @@ test-fuzz:
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# The Debian package (CPack), written to $(BUILD)/package/.
+deb: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
