@@ -40,6 +40,7 @@
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 #include "state/savestore.h"
+#include "battle/battlestart.h"
 #include "unit/unitcontrol.h"
 
 namespace {
@@ -73,23 +74,15 @@ bool parse_u64(const char* s, uint64_t& out) {
     return ec == std::errc() && p == end && p != s;
 }
 
-// A first start's progress: the first unit, nothing owned beyond it.
-void reset_progress() {
-    globalsingleton& g = globalsingleton::Instance();
-    g.gmode = globalsingleton::infinity_mode;
-    g.nowstage = 0;
-    g.nowunit = 0;
-    g.isfirstexcute = false;
-    g.ishighquality = false;
-    g.totalcash = 0;
-    g.tstate = globalsingleton::game_myturn;
-    for (auto& u : g.defaultunit) {
-        u.isopen = u.index == 0;
-        u.level = 0;
-        u.nowexp = 0;
-        u.LevelCalcu();
-    }
-    for (auto& m : g.defaultmonster) m.isdead = false;
+// A first start's progress: a new, empty store, read as a direct battle reads it.
+std::filesystem::path g_scratch;
+bool reset_progress() {
+    pb::progress_store().close();
+    std::error_code ec;
+    std::filesystem::remove(g_scratch / "progress.db", ec);
+    OpenSaveStore(g_scratch / "progress.db");
+    globalsingleton::Instance().ltype = globalsingleton::lng_en;
+    return static_cast<bool>(ApplyBattleStart("endless", 0, 0));
 }
 
 class driver {
@@ -262,8 +255,8 @@ int main(int argc, char** argv) {
     pb::set_log_level(pb::log_level::error);
     pb::set_asset_root(assets);
     // Progress and the desktop services in a scratch folder of this process.
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("pellbrook-soak-" + std::to_string(seed) + "-" + std::to_string(::getpid()));
+    g_scratch = std::filesystem::temp_directory_path() / ("pellbrook-soak-" + std::to_string(seed) + "-" + std::to_string(::getpid()));
+    const std::filesystem::path& scratch = g_scratch;
     std::filesystem::create_directories(scratch);
     OpenSaveStore(scratch / "progress.db");
     auto switches = pb::parse_service_switches("video-skips");
