@@ -128,6 +128,7 @@ status app_replay::prepare(app_options& o) {
         if (status s = store.commit(); !s) return error{"cannot play the replay: " + s.message()};
     }
     o.data_dir = scratch_.string();
+    override_device_language(static_cast<system_language>(r->language));
     replay_ = std::move(*r);
     player_ = std::make_unique<replay_player>(*replay_);
     return {};
@@ -150,7 +151,7 @@ void app_replay::start(uint64_t seed, const app_options& o, std::string battle_s
     if (progress_store().is_persistent()) keep_dir_ = progress_store().path().parent_path();
     set_progress_store_observer(nullptr);
     recorder_ = std::make_unique<replay_recorder>();
-    recorder_->start(seed, clock_, game_options(o), std::move(progress_), PB_VERSION);
+    recorder_->start(seed, clock_, static_cast<int>(device_language()), game_options(o), std::move(progress_), PB_VERSION);
 }
 
 float app_replay::before_frame(engine& e, float dt) {

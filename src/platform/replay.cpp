@@ -128,6 +128,7 @@ std::string format_replay(const replay& r) {
     line("game " + r.game_version);
     line("seed " + std::to_string(r.seed));
     line("clock " + std::to_string(r.clock));
+    line("language " + std::to_string(r.language));
     for (const auto& [k, v] : r.options) line("option " + k + " " + v);
     for (const auto& p : r.progress)
         line("progress " + p.key + " " + std::to_string(static_cast<int>(p.kind)) + " " + std::to_string(p.value));
@@ -206,6 +207,7 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
             if (w[0] == "game" && w.size() == 2) { r.game_version = std::string(w[1]); have_game = true; continue; }
             if (w[0] == "seed" && w.size() == 2 && number(w[1], r.seed)) { have_seed = true; continue; }
             if (w[0] == "clock" && w.size() == 2 && number(w[1], r.clock) && r.clock >= 0) continue;
+            if (w[0] == "language" && w.size() == 2 && number(w[1], r.language)) continue;
             if (w[0] == "option" && w.size() == 3 && plain(w[1]) && plain(w[2])) {
                 r.options.emplace_back(std::string(w[1]), std::string(w[2]));
                 continue;
@@ -283,10 +285,11 @@ result<replay> read_replay(const std::filesystem::path& file, std::string_view g
 
 replay_recorder::replay_recorder() { events_.reserve(4096); }
 
-void replay_recorder::start(uint64_t seed, int64_t clock, std::vector<std::pair<std::string, std::string>> options,
+void replay_recorder::start(uint64_t seed, int64_t clock, int language, std::vector<std::pair<std::string, std::string>> options,
                             std::vector<replay_progress_entry> progress, std::string game_version) {
     header_.seed = seed;
     header_.clock = clock;
+    header_.language = language;
     header_.options = std::move(options);
     header_.progress = std::move(progress);
     header_.game_version = std::move(game_version);

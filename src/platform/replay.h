@@ -78,6 +78,8 @@ struct replay {
     // Where the wall clock started, seconds since 1970 (it then runs on with
     // the frames' time); 0 when the run fixed it itself (the option "now").
     int64_t clock = 0;
+    // The device's language as the game numbers it (system_language).
+    int language = 0;
     // The start options that change the game, by their command-line names
     // without "--" (scene, mode, stage, unit, services, size, now).
     std::vector<std::pair<std::string, std::string>> options;
@@ -103,7 +105,7 @@ public:
     replay_recorder();
 
     // The run's seed, options and the progress it started from.
-    void start(uint64_t seed, int64_t clock, std::vector<std::pair<std::string, std::string>> options,
+    void start(uint64_t seed, int64_t clock, int language, std::vector<std::pair<std::string, std::string>> options,
                std::vector<replay_progress_entry> progress, std::string game_version);
     bool started() const { return started_; }
     // Just before a frame runs with time step dt: what changed since the

@@ -191,6 +191,42 @@ TEST(Replay, OptionsThatWouldChangeTheReplayAreRefused) {
     }
 }
 
+TEST(Replay, TheBotsInputIsRecordedAndPlaysBack) {
+    const fs::path dir = temp_dir();
+    for (const char* player : {"--bot", "--bot-random"}) {
+        SCOPED_TRACE(player);
+        const fs::path file = dir / (std::string(player + 2) + ".pbreplay");
+        const outcome rec = run({"--headless", player, "--bot-turns", "3", "--bot-candidates", "4", "--seed", "4",
+                                 "--data-dir", (dir / "data").string(), "--record", file.string()});
+        ASSERT_EQ(rec.code, 0) << rec.err;
+        EXPECT_NE(read(file).find(" down "), std::string::npos);
+        const outcome played = run({"--headless", "--replay", file.string()});
+        EXPECT_EQ(played.code, 0) << played.err;
+    }
+    fs::remove_all(dir);
+}
+
+// The committed recording (made by the normal build, see fixture/regenerate.sh)
+// plays back to its hash in whichever build runs this: the sanitizer build too.
+// It is stamped with this build's version first, so a version bump alone does
+// not retire it; a change to how the game plays does, and asks for a new one.
+TEST(Replay, TheFixturePlaysBackToItsHash) {
+    const fs::path fixture = fs::path(PB_TEST_SOURCE_DIR) / "tests/replay/fixture/endless.pbreplay";
+    std::smatch m;
+    const std::string text = read(fixture);
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("\ngame (\\S+)\n")));
+    auto r = pb::parse_replay(text, m[1].str());
+    ASSERT_TRUE(r) << r.message();
+    r->game_version = PB_VERSION;
+    const fs::path dir = temp_dir();
+    ASSERT_TRUE(pb::write_replay(*r, dir / "fixture.pbreplay"));
+    const outcome played = run({"--headless", "--replay", (dir / "fixture.pbreplay").string()});
+    EXPECT_EQ(played.code, 0) << played.err
+                              << "if the game now plays differently on purpose, record the fixture again: "
+                                 "tests/replay/fixture/regenerate.sh build/pellbrook";
+    fs::remove_all(dir);
+}
+
 TEST(Replay, AWindowedRunPlaysBackHeadless) {
     // The window's frames follow the real clock: their steps are recorded.
     const fs::path dir = temp_dir();
