@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/audio_source.h"
+#include "platform/camera_effects.h"
+#include "platform/display.h"
 #include "platform/harness.h"
 #include "platform/key_value_store.h"
 #include "platform/renderer.h"
@@ -63,6 +65,10 @@ protected:
         g().issfx = true;
         g().isbgm = true;
         g().ishighquality = false;
+        g().bgmvolume = g().sfxvolume = 100;
+        g().isshake = g().isflash = true;
+        g().isfullscreen = false;
+        g().ApplySettings();
         h.emplace(1);
         h->eng().register_scene("options", [this](pb::engine& e) { build_scene(e, builds); });
         ASSERT_TRUE(h->load_scene("options"));
@@ -70,6 +76,10 @@ protected:
     }
     void TearDown() override {
         h.reset();
+        g().bgmvolume = g().sfxvolume = 100;
+        g().isshake = g().isflash = true;
+        g().isfullscreen = false;
+        g().ApplySettings();
         pb::progress_store().close();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -144,6 +154,47 @@ TEST_F(options_test, switches_act_at_once_on_the_options_the_music_and_the_touch
     EXPECT_EQ(opt().images[3]->picture(), "ui/icon_quality_on");
     // In memory only, until the popup closes.
     EXPECT_FALSE(pb::progress_store().has("ishighquality"));
+}
+
+TEST_F(options_test, the_volume_sliders_are_heard_while_dragged_and_the_screen_switches_act_at_once) {
+    open_options();
+    play("press tab2btn\nwait 15\n");
+    ASSERT_EQ(opt().shownpage(), 1);
+    // A drag from the slider's centre to the left: mid-way the pointer is still
+    // down and the music bus already plays at the slider's level.
+    auto cmds = pb::parse_script("pull bgmslider -1 0 20\n", "test");
+    ASSERT_TRUE(cmds);
+    pb::script_runner runner(std::move(*cmds), "test");
+    std::vector<int> heard;
+    for (int f = 0; f < 24; ++f) {
+        runner.before_frame(h->eng());
+        h->frames(1);
+        EXPECT_FLOAT_EQ(pb::audio().bus_level(pb::audio_bus::music), g().bgmvolume / 100.0f);
+        heard.push_back(g().bgmvolume);
+    }
+    EXPECT_EQ(heard[0], 50) << "the press lands on the slider's centre";
+    EXPECT_LT(heard[12], heard[2]);
+    EXPECT_GT(heard[12], heard.back());
+    EXPECT_EQ(opt().texts[optionpopupmgr::k_percenttext]->text(), std::to_string(g().bgmvolume) + "%");
+    // The music switch still silences whatever the volume.
+    play("press tab1btn\nwait 15\npress Toggle2\nwait 5\n");
+    EXPECT_FALSE(g().isbgm);
+    EXPECT_GT(g().bgmvolume, 0);
+
+    play("press tab2btn\nwait 15\npress Toggle4\nwait 5\npress Toggle5\nwait 5\npress Toggle6\nwait 5\n");
+    EXPECT_FALSE(pb::current_motion_settings().shake);
+    EXPECT_FALSE(pb::current_motion_settings().flashes);
+    EXPECT_TRUE(pb::fullscreen());
+    EXPECT_EQ(opt().images[optionpopupmgr::k_volumeicon + 2]->picture(), "ui/icon_shake_off");
+    // In memory until the popup closes, then saved with the rest.
+    EXPECT_FALSE(pb::progress_store().has("isshake"));
+    play("press closebtn\nwait 30\n");
+    EXPECT_FALSE(pb::progress_store().get_bool("isshake", true));
+    EXPECT_TRUE(pb::progress_store().get_bool("isfullscreen", false));
+    EXPECT_EQ(pb::progress_store().get_int("bgmvolume", -1), g().bgmvolume);
+    // The next opening starts on the first page.
+    open_options();
+    EXPECT_EQ(opt().shownpage(), 0);
 }
 
 TEST_F(options_test, the_switches_start_from_the_options_in_memory) {
@@ -287,13 +338,20 @@ TEST_F(options_test, every_text_fits_in_all_four_languages) {
         for (baseui* s : {static_cast<baseui*>(&opt()), static_cast<baseui*>(&first())}) {
             s->SetOpenPopUp();
             h->frames(40);
-            view->draw(h->eng());
-            if (shots) (void)view->save_png(std::string(shots) + "/" + s->owner().name() + "_" + names[l] + ".png");
-            for (pb::ui_text* t : s->texts) {
-                const pb::rect box = t->owner().get_component<pb::ui_rect>()->screen_rect();
-                EXPECT_FALSE(t->text().empty()) << t->owner().name();
-                EXPECT_LE(t->cache.w, box.w + 1.0f) << t->owner().name() << ": " << t->text();
-                EXPECT_LE(t->cache.h, box.h + 1.0f) << t->owner().name() << ": " << t->text();
+            // The options' two pages one after the other; the texts of the hidden one are not drawn.
+            const int pages = s == &opt() ? 2 : 1;
+            for (int page = 0; page < pages; ++page) {
+                if (s == &opt()) opt().ShowPage(page);
+                view->draw(h->eng());
+                const std::string shot = s->owner().name() + (page ? "2_" : "_") + names[l];
+                if (shots) (void)view->save_png(std::string(shots) + "/" + shot + ".png");
+                for (pb::ui_text* t : s->texts) {
+                    if (!t->owner().active_in_hierarchy()) continue;
+                    const pb::rect box = t->owner().get_component<pb::ui_rect>()->screen_rect();
+                    EXPECT_FALSE(t->text().empty()) << t->owner().name();
+                    EXPECT_LE(t->cache.w, box.w + 1.0f) << t->owner().name() << ": " << t->text();
+                    EXPECT_LE(t->cache.h, box.h + 1.0f) << t->owner().name() << ": " << t->text();
+                }
             }
             s->SetActivePopUpPanel(false);
         }
