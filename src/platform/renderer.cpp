@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -73,6 +74,29 @@ void make_grey(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+// A picture as RGBA32 pixels: an SVG rasterised with its longer side at the
+// size step `bucket`, a PNG as it is; greyed when asked. Touches no renderer,
+// so the worker thread runs it too. Null on failure (IMG_GetError says why).
+SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int bucket, bool greyed) {
+    SDL_Surface* raw = nullptr;
+    if (svg) {
+        const float k = float(bucket) / std::max(natural.x, natural.y);
+        const int w = std::max(1, int(std::lround(natural.x * k)));
+        const int h = std::max(1, int(std::lround(natural.y * k)));
+        if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+            raw = IMG_LoadSizedSVG_RW(rw, w, h);
+            SDL_RWclose(rw);
+        }
+    } else {
+        raw = IMG_Load(file.c_str());
+    }
+    if (!raw) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (s && greyed) make_grey(s);
+    return s;
+}
+
 }  // namespace
 
 void release_text_hook(ui_text& t) {
@@ -84,6 +108,7 @@ void release_text_hook(ui_text& t) {
 // ---------------------------------------------------------------------------
 
 texture_cache::~texture_cache() {
+    stop_worker();
     for (auto& [key, t] : textures_)
         if (t.handle) SDL_DestroyTexture(t.handle);
 }
@@ -122,45 +147,162 @@ vec2 texture_cache::natural_size(std::string_view path) {
     return pi.missing ? vec2{} : pi.natural;
 }
 
-const texture* texture_cache::get(std::string_view path, int bucket, bool greyed) {
-    const picture_info& pi = info(path);
-    if (pi.missing) return nullptr;
-    if (!pi.svg) bucket = 0;  // PNGs exist at one size
+std::string texture_cache::key_of(std::string_view path, int bucket, bool greyed) {
     std::string key(path);
     key += '#';
     key += std::to_string(bucket);
     if (greyed) key += 'g';
+    return key;
+}
+
+const texture* texture_cache::get(std::string_view path, int bucket, bool greyed) {
+    const picture_info& pi = info(path);
+    if (pi.missing) return nullptr;
+    if (!recording_scene_.empty())
+        add_picture_key(recorded_, {.scene = recording_scene_, .path = std::string(path), .bucket = bucket, .greyed = greyed});
+    if (!pi.svg) bucket = 0;  // PNGs exist at one size
+    std::string key = key_of(path, bucket, greyed);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
 
-    SDL_Surface* raw = nullptr;
-    if (pi.svg) {
-        // Fit the longer side to the step, keeping the aspect ratio.
-        const float k = float(bucket) / std::max(pi.natural.x, pi.natural.y);
-        const int w = std::max(1, int(std::lround(pi.natural.x * k)));
-        const int h = std::max(1, int(std::lround(pi.natural.y * k)));
-        if (SDL_RWops* rw = SDL_RWFromFile(pi.file.c_str(), "rb")) {
-            raw = IMG_LoadSizedSVG_RW(rw, w, h);
-            SDL_RWclose(rw);
-        }
-    } else {
-        raw = IMG_Load(pi.file.c_str());
-    }
+    SDL_Surface* pixels = pi.svg ? take_from_worker(key) : nullptr;
+    if (!pixels) pixels = rasterise(pi.file, pi.svg, pi.natural, bucket, greyed);
+    return upload(std::move(key), pixels, pi.file);
+}
+
+const texture* texture_cache::upload(std::string key, SDL_Surface* s, const std::string& file) {
     texture t;
-    if (raw) {
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        if (s) {
-            if (greyed) make_grey(s);
-            t.handle = SDL_CreateTextureFromSurface(renderer_, s);
-            t.w = s->w;
-            t.h = s->h;
-            SDL_FreeSurface(s);
-            if (t.handle) SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_BLEND);
-        }
+    if (s) {
+        t.handle = SDL_CreateTextureFromSurface(renderer_, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+        if (t.handle) SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_BLEND);
     }
-    if (!t.handle) PB_LOG_ERROR("cannot load picture \"%s\": %s", pi.file.c_str(), IMG_GetError());
+    if (!t.handle) PB_LOG_ERROR("cannot load picture \"%s\": %s", file.c_str(), IMG_GetError());
     auto [it, _] = textures_.emplace(std::move(key), t);
     return it->second.handle ? &it->second : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// texture_cache: rasterising ahead, on a worker thread
+// ---------------------------------------------------------------------------
+//
+// Rasterising an SVG is most of the cost of a picture's first draw (a title
+// or a battle asks for dozens at once). The worker does that part, which only
+// touches files and surfaces; making the texture stays on the renderer's
+// thread, in warm(). A picture asked for while it is queued is taken out of
+// the queue (or waited for, when the worker has it in hand), so it is never
+// rasterised twice.
+
+void texture_cache::prefetch(std::string_view path, int bucket, bool greyed) {
+    if (bucket_for(float(bucket)) != bucket) return;
+    std::string key = key_of(path, bucket, greyed);
+    if (textures_.count(key) || queued_.count(key)) return;
+    if (auto it = infos_.find(path); it != infos_.end() && (it->second.missing || !it->second.svg)) return;
+    queued_.insert(key);
+    {
+        std::lock_guard lock(mutex_);
+        job j;
+        j.key = std::move(key);
+        j.path = std::string(path);
+        j.bucket = bucket;
+        j.greyed = greyed;
+        jobs_.push_back(std::move(j));
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { worker_loop(); });
+    wake_.notify_one();
+}
+
+void texture_cache::prefetch(const picture_list& list) {
+    for (const picture_key& k : list.keys) prefetch(k.path, k.bucket, k.greyed);
+}
+
+size_t texture_cache::warm(double budget_ms) {
+    if (budget_ms <= 0.0 || queued_.empty()) return queued_.size();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const double ticks_per_ms = double(SDL_GetPerformanceFrequency()) / 1000.0;
+    for (;;) {
+        job j;
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_.empty()) break;
+            j = std::move(finished_.front());
+            finished_.pop_front();
+        }
+        queued_.erase(j.key);
+        if (j.pixels) upload(std::move(j.key), j.pixels, j.file);
+        if (double(SDL_GetPerformanceCounter() - start) / ticks_per_ms >= budget_ms) break;
+    }
+    return queued_.size();
+}
+
+size_t texture_cache::pending() const { return queued_.size(); }
+
+SDL_Surface* texture_cache::take_from_worker(const std::string& key) {
+    if (!queued_.count(key)) return nullptr;
+    queued_.erase(key);
+    std::unique_lock lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+        if (it->key == key) {
+            jobs_.erase(it);
+            return nullptr;  // not started: the caller rasterises it now
+        }
+    done_.wait(lock, [&] { return working_ != key; });
+    for (auto it = finished_.begin(); it != finished_.end(); ++it)
+        if (it->key == key) {
+            SDL_Surface* pixels = it->pixels;
+            finished_.erase(it);
+            return pixels;
+        }
+    return nullptr;
+}
+
+void texture_cache::worker_loop() {
+    // Below the game's own thread: the frames come first.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    for (;;) {
+        job j;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            j = std::move(jobs_.front());
+            jobs_.pop_front();
+            working_ = j.key;
+        }
+        // Only SVG is rasterised ahead; a PNG, a missing or a broken picture is
+        // left to its first draw, which reports it.
+        if (auto file = find_resource(j.path, {".svg", ".png"}); file && file->extension() == ".svg") {
+            j.file = file->string();
+            const vec2 natural = svg_natural_size(j.file);
+            if (natural.x > 0 && natural.y > 0) j.pixels = rasterise(j.file, true, natural, j.bucket, j.greyed);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            working_.clear();
+            finished_.push_back(std::move(j));
+        }
+        done_.notify_all();
+    }
+}
+
+void texture_cache::stop_worker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (job& j : finished_)
+        if (j.pixels) SDL_FreeSurface(j.pixels);
+    finished_.clear();
+    jobs_.clear();
+    queued_.clear();
+}
+
+void texture_cache::set_recording_scene(std::string_view scene) {
+    if (!recording_enabled) scene = {};
+    if (recording_scene_ != scene) recording_scene_ = std::string(scene);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +333,7 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     if (!r->renderer_) return error{std::string("cannot create a renderer (") + SDL_GetError() + ")"};
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
+    r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
 
@@ -229,6 +372,9 @@ renderer::~renderer() {
         if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
         t->cache = {};
     }
+    if (warmup_)
+        if (status kept = end_picture_warmup(*this, *warmup_); !kept)
+            PB_LOG_WARN("%s (the next start rasterises its pictures late)", kept.message().c_str());
     // Sprites and images keep only raw pointers into the cache: forget them.
     for (sprite* s : sprite::all()) s->draw_cache() = {};
     textures_.reset();
@@ -242,8 +388,11 @@ renderer::~renderer() {
 void renderer::refresh_size(engine& e) {
     if (window_) SDL_GetRendererOutputSize(renderer_, &w_, &h_);
     camera& cam = e.main_camera();
+    if (cam.screen_w == float(w_) && cam.screen_h == float(h_)) return;
+    // A new size (a resize, fullscreen): the view is fitted again, once.
     cam.screen_w = float(w_);
     cam.screen_h = float(h_);
+    cam.fit();
 }
 
 void renderer::toggle_fullscreen() {
@@ -290,6 +439,14 @@ void renderer::fill_rect(const rect& d, color c) {
 
 void renderer::draw(engine& e) {
     refresh_size(e);
+    if (textures_->recording_enabled) {
+        if (drawn_scene_ != e.scene_name()) {
+            drawn_scene_ = e.scene_name();
+            scene_frames_ = 0;
+        }
+        textures_->set_recording_scene(scene_frames_ < k_recorded_frames ? std::string_view(drawn_scene_) : std::string_view());
+        if (scene_frames_ <= k_recorded_frames) ++scene_frames_;
+    }
     vec2 offset{};
     for (render_pass* p : passes_) offset += p->camera_offset(e);
 
@@ -394,8 +551,16 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
         if (c.natural_px.x <= 0) continue;
         const vec2 world_size = s->size().x > 0 ? s->size() : c.natural_px / 100.0f;
         const vec2 scale = s->owner().lossy_scale();
-        const float w = world_size.x * std::fabs(scale.x) * ppu, h = world_size.y * std::fabs(scale.y) * ppu;
+        float w = world_size.x * std::fabs(scale.x) * ppu, h = world_size.y * std::fabs(scale.y) * ppu;
         if (w < 0.5f || h < 0.5f) continue;
+        if (s->covers_view()) {
+            // Enough to reach every screen edge from where it stands, shake included.
+            const vec2 at = cam.world_to_screen(s->owner().position());
+            const float need_w = 2.0f * std::max(at.x, float(w_) - at.x), need_h = 2.0f * std::max(at.y, float(h_) - at.y);
+            const float k = std::max({1.0f, need_w / w, need_h / h});
+            w *= k;
+            h *= k;
+        }
         const int bucket = texture_cache::bucket_for(std::max(w, h));
         if (bucket != c.bucket) {
             c.texture = textures_->get(s->picture(), bucket);
@@ -656,8 +821,21 @@ void renderer::draw_debug_physics(engine& e) {
     }
 }
 
-void renderer::present() {
+void renderer::begin_warmup(const std::filesystem::path& kept, const std::filesystem::path& shipped) {
+    warmup_ = std::make_unique<picture_warmup>(begin_picture_warmup(*this, kept, shipped));
+    last_present_ = SDL_GetPerformanceCounter();
+}
+
+void renderer::present(double frame_spent_ms) {
+    if (warmup_) {
+        const int fps = target_frame_rate() > 0 ? target_frame_rate() : 60;
+        const double spent = frame_spent_ms >= 0.0 ? frame_spent_ms
+                                                   : double(SDL_GetPerformanceCounter() - last_present_) * 1000.0 /
+                                                         double(SDL_GetPerformanceFrequency());
+        textures_->warm(1000.0 / fps - spent - k_warm_margin_ms);
+    }
     if (window_) SDL_RenderPresent(renderer_);
+    last_present_ = SDL_GetPerformanceCounter();
 }
 
 namespace {

@@ -3,14 +3,21 @@
 // sprites (sorted, at positions interpolated between physics steps), then
 // effect passes, then the UI canvases. Rendering only reads the scene; the
 // game runs the same without a renderer.
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/math.h"
+#include "platform/picture_list.h"
 #include "platform/result.h"
 
 struct SDL_Window;
@@ -51,6 +58,24 @@ public:
     const texture* get(std::string_view path, int bucket, bool greyed = false);
     size_t size() const { return textures_.size(); }
 
+    // --- rasterising ahead of the first draw ---
+    // Queues a picture for a worker thread to rasterise, so its first draw
+    // finds it ready; nothing happens for one cached, queued or missing.
+    void prefetch(std::string_view path, int bucket, bool greyed = false);
+    void prefetch(const picture_list& list);
+    // Turns pictures the worker has finished into textures (that part needs
+    // the renderer's thread) for about `budget_ms` at most, at least one when
+    // any is ready. Returns how many queued pictures are not textures yet.
+    size_t warm(double budget_ms);
+    size_t pending() const;
+
+    // While a scene is named here, every picture asked for is noted under it
+    // (the renderer names the scene in its first frames); empty stops noting.
+    void set_recording_scene(std::string_view scene);
+    bool recording_enabled = false;
+    const picture_list& recorded() const { return recorded_; }
+    picture_list& recorded() { return recorded_; }
+
 private:
     struct picture_info {
         std::string file;
@@ -58,11 +83,41 @@ private:
         bool missing = false;
         vec2 natural{};
     };
+    // A picture for the worker: what to rasterise and, once done, the pixels.
+    struct job {
+        std::string key;
+        std::string path;
+        int bucket = 0;
+        bool greyed = false;
+        std::string file;              // set by the worker
+        SDL_Surface* pixels = nullptr; // set by the worker; null when it could not
+    };
     const picture_info& info(std::string_view path);
+    static std::string key_of(std::string_view path, int bucket, bool greyed);
+    const texture* upload(std::string key, SDL_Surface* pixels, const std::string& file);
+    // The worker's pixels for `key`, waiting while it has the picture in hand;
+    // null when it was not queued or not started (then dropped from the queue).
+    SDL_Surface* take_from_worker(const std::string& key);
+    void worker_loop();
+    void stop_worker();
 
     SDL_Renderer* renderer_;
     std::map<std::string, picture_info, std::less<>> infos_;
     std::map<std::string, texture, std::less<>> textures_;
+
+    // Shared with the worker, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;   // the worker: a job came, or stop
+    std::condition_variable done_;   // the renderer's thread: a job finished
+    std::deque<job> jobs_;           // waiting for the worker
+    std::deque<job> finished_;       // rasterised, waiting for upload
+    std::string working_;            // the key the worker has in hand
+    bool stopping_ = false;
+    std::thread worker_;
+    std::set<std::string, std::less<>> queued_;  // renderer's thread: queued and not yet textures
+
+    std::string recording_scene_;
+    picture_list recorded_;
 };
 
 // Effect passes (particles, weather, camera effects) plug in here.
@@ -98,12 +153,21 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* native() const { return renderer_; }
     texture_cache& textures() { return *textures_; }
-    // Rereads the output size (after a window resize) and tells the engine's camera.
+    // Rereads the output size (after a window resize) and tells the engine's
+    // camera, which fits its view again when the size has changed.
     void refresh_size(engine& e);
     void toggle_fullscreen();
 
     void draw(engine& e);
-    void present();
+    // Shows the frame. Once a warm-up has begun, the time left of the frame
+    // (at the target frame rate, less a margin) first goes to rasterising
+    // pictures ahead. The frame's time so far is measured from the last
+    // present, unless the caller gives it (a loop paced some other way).
+    void present(double frame_spent_ms = -1.0);
+    // Starts rasterising the pictures of `kept` (else `shipped`) ahead; a
+    // window does this as it opens. The kept list is written as the renderer goes.
+    void begin_warmup(const std::filesystem::path& kept, const std::filesystem::path& shipped);
+    static constexpr double k_warm_margin_ms = 4.0;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
@@ -116,6 +180,10 @@ public:
     void fill_rect(const rect& dst_screen, color c);
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
+
+    // Frames of a scene whose pictures are noted for rasterising ahead (half a
+    // second: what the frame that loads it and the ones just after draw).
+    static constexpr int k_recorded_frames = 30;
 
     // Statistics of the last frame.
     int sprites_drawn = 0;
@@ -140,6 +208,10 @@ private:
     SDL_Texture* world_layer_ = nullptr;
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
+    std::string drawn_scene_;  // the scene of the last frame drawn, and its frames so far
+    int scene_frames_ = 0;
+    std::unique_ptr<picture_warmup> warmup_;
+    uint64_t last_present_ = 0;
     std::unique_ptr<texture_cache> textures_;
     std::map<std::string, TTF_Font*, std::less<>> fonts_;
     std::vector<render_pass*> passes_;
