@@ -317,14 +317,13 @@ TEST_F(map_test, a_clear_of_the_last_stage_stays_there_finished_and_reads_no_row
 
 TEST_F(map_test, every_stage_of_the_table_opens_and_starts) {
     own(9);
-    for (int s = 0; s < Constants::TOTALSTAGE; s += 1) {
+    for (int s = 0; s < Constants::TOTALSTAGE; ++s) {
         SCOPED_TRACE(s + 1);
         g().nowstage = s;
         g().wstate = campainmgr::world_none;
         g().totalenergy = 30;
         const stagedata& row = g().defaultstage[static_cast<size_t>(s)];
         g().nowunit = row.useunitcount ? row.useunits[0] - 1 : 0;
-        if (s % 40 != 0 && row.useunitcount == 0 && s != Constants::TOTALSTAGE - 1) continue;  // a sample plus every restricted stage
         enter();
         EXPECT_EQ(campaign()["start_usable"], true);
         play("press campainbtn\nawait scene game 60\n");
