@@ -13,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/key_value_store.h"
 #include "platform/script.h"
 #include "platform/system.h"
+#include "state/savestore.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ struct run_result {
 
 run_result run(const std::string& env, const std::string& args) {
     const fs::path dir = temp_dir();
-    const std::string cmd = env + " " + std::string(PB_TEST_EXE) + " --headless --scene title --data-dir " +
+    const std::string scene = args.find("--scene") == std::string::npos ? " --scene title" : "";
+    const std::string cmd = env + " " + std::string(PB_TEST_EXE) + " --headless" + scene + " --data-dir " +
                             (dir / "progress").string() + " " + args + " 2>" + (dir / "err.txt").string() + " >/dev/null";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "err.txt")};
@@ -133,6 +136,62 @@ TEST(wall_clock, ABadTimeIsExitTwoWithOneLine) {
         EXPECT_NE(res.err.find(r.says), std::string::npos) << r.args << " -> " << res.err;
         EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
     }
+}
+
+// The real game across two starts on a fixed clock: the map counts the ten
+// minutes a script moves the clock by, and the next start keeps the points.
+TEST(wall_clock, TheMapCountsScriptedMinutesAcrossRestarts) {
+    const fs::path dir = temp_dir();
+    const std::string now = "--now 2026-12-24T06:00:00Z ";
+    std::ofstream(dir / "first.txt") << "await scene title 600\n";
+    ASSERT_EQ(run("", now + "--scene intro --script " + (dir / "first.txt").string()).code, 0);
+
+    // Left with 4 points and a fresh countdown at 06:00.
+    ASSERT_TRUE(OpenSaveStore(dir / "progress" / "progress.db"));
+    ASSERT_TRUE(pb::progress_store().set_int("totalenergy", 4));
+    ASSERT_TRUE(pb::progress_store().set_int("energyaddtime", 300));
+    ASSERT_TRUE(pb::progress_store().set_int64("energynowtime", pb::encode_local_datetime(*pb::parse_wall_clock("2026-12-24T06:00:00Z"))));
+    pb::progress_store().close();
+
+    std::ofstream(dir / "second.txt") << "await scene title 600\n"
+                                          "press campainbtn\n"
+                                          "await scene campainmap 600\n"
+                                          "wait 120\n"
+                                          "dump " << (dir / "open.json").string() << "\n"
+                                          "press mainbtn\n"
+                                          "await scene title 600\n"
+                                          "clock +10\n"
+                                          "press campainbtn\n"
+                                          "await scene campainmap 600\n"
+                                          "wait 120\n"
+                                          "dump " << (dir / "back.json").string() << "\n";
+    const run_result r = run("", now + "--scene intro --script " + (dir / "second.txt").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const auto seconds_of = [](const nlohmann::json& iso) {
+        return std::chrono::duration_cast<std::chrono::seconds>(pb::parse_wall_clock(iso.get<std::string>())->time_since_epoch()).count();
+    };
+    const auto open = nlohmann::json::parse(read(dir / "open.json"));
+    const auto back = nlohmann::json::parse(read(dir / "back.json"));
+    const int64_t since_start = seconds_of(back["progress"]["clock"]) - 1798092000;
+    ASSERT_GT(since_start, 600);
+    ASSERT_LT(since_start, 660);
+    EXPECT_EQ(open["progress"]["energy"], 4);
+    EXPECT_EQ(open["campaign"]["energy_text"], "4");
+    // Two points at 300 and 600 s, the rest counted down once: the wait left
+    // is what the next 300 s boundary after the start is away from now.
+    EXPECT_EQ(back["progress"]["energy"], 6);
+    EXPECT_EQ(back["campaign"]["energy_text"], "6");
+    const int left = back["progress"]["energyaddtime"];
+    EXPECT_NEAR(left, 900 - since_start, 1);
+    // The pair describes the same moment as the clock, within the step's second.
+    EXPECT_NEAR(seconds_of(back["progress"]["energynowtime_utc"]), seconds_of(back["progress"]["clock"]), 1);
+
+    // Kept when the game quits and read back by the next start.
+    ASSERT_TRUE(OpenSaveStore(dir / "progress" / "progress.db"));
+    EXPECT_EQ(pb::progress_store().get_int("totalenergy"), 6);
+    EXPECT_NEAR(pb::progress_store().get_int("energyaddtime"), left, 1);
+    pb::progress_store().close();
 }
 
 }  // namespace
