@@ -211,6 +211,7 @@ pull player::choose(pb::engine& e) {
         if (bytes.size() != sizeof(turn_outcome)) continue;
         turn_outcome o;
         std::memcpy(&o, bytes.data(), sizeof o);
+        trial_frames_ += o.frames;
         const double v = turn_value(o);
         if (v > best_value) {
             best_value = v;
@@ -246,12 +247,12 @@ bool player::finish(pb::engine& e, const char* result) {
     char line[320];
     std::snprintf(line, sizeof line,
                   "bot: player=%s mode=%s stage=%d unit=%d level=%d seed=%llu result=%s turns=%d hp=%d maxhp=%d "
-                  "kills=%d score=%d frames=%lld",
+                  "kills=%d score=%d frames=%lld trial_frames=%lld",
                   def_.random_player ? "random" : "search", g.gmode == globalsingleton::campain_mode ? "campaign" : "endless",
                   gm ? gm->StageIndex() + 1 : g.nowstage + 1, kind + 1, level,
                   static_cast<unsigned long long>(def_.seed), result, gm ? gm->totalturncount : 0, unit ? unit->myhp : 0,
                   unit ? unit->maxmyhp : 0, gm ? gm->monsterdeadcount : 0, gm ? gm->score : 0,
-                  static_cast<long long>(frames_));
+                  static_cast<long long>(frames_), static_cast<long long>(trial_frames_));
     summary_ = line;
     std::printf("%s\n", line);
     std::fflush(stdout);

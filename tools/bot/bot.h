@@ -104,6 +104,7 @@ private:
     pb::vec2 release_at_{};
     int64_t frames_ = 0;
     int64_t frames_since_turn_ = 0;
+    int64_t trial_frames_ = 0;  // frames played by the trials, all copies together
     std::string summary_;
 };
 
