@@ -18,6 +18,8 @@
 #include "battle/fixture.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "campaign/campainmgr.h"
+#include "scenes/campaign_scene.h"
 #include "scenes/title_scene.h"
 #include "screens/gameoverpopup.h"
 #include "ui/baseui.h"
@@ -171,6 +173,26 @@ TEST_P(layout_test, title_and_its_popups_fit_the_window) {
     }
     expect_played("back\nawait popup messageCanvas 60\nwait 30\n");
     expect_whole("quit question");
+}
+
+TEST_P(layout_test, campaign_map_fits_the_window_with_its_buttons_apart) {
+    g().gmode = globalsingleton::campain_mode;
+    g().nowstage = 0;
+    g().nowunit = 0;
+    g().wstate = campainmgr::world_none;
+    g().totalenergy = 30;
+    h.emplace(1);
+    size_window();
+    campaignscene::register_scene(hr().eng());
+    ASSERT_TRUE(hr().load_scene("campainmap"));
+    hr().frames(2);
+    expect_whole("campaign map");
+    // The nine unit buttons, the start and the home button stand apart.
+    const auto cs = controls();
+    EXPECT_GE(cs.size(), 11u);
+    for (size_t i = 0; i < cs.size(); ++i)
+        for (size_t j = i + 1; j < cs.size(); ++j)
+            EXPECT_FALSE(overlaps(cs[i].at, cs[j].at)) << cs[i].name << " and " << cs[j].name;
 }
 
 TEST_P(layout_test, battle_shows_the_whole_arena_and_its_popups_fit) {
