@@ -40,8 +40,9 @@ class engine;
 // Raised when the file's layout changes; older and newer files are refused.
 constexpr int k_replay_format_version = 1;
 
-// Sections of the state dump left out of the hash (real-world times).
-inline constexpr std::string_view k_unhashed_dump_sections[] = {"services"};
+// Sections of the state dump left out of the hash: real-world times, and the
+// window, which only windowed runs have (a replay plays back headless).
+inline constexpr std::string_view k_unhashed_dump_sections[] = {"services", "window"};
 
 uint64_t state_hash(const engine& e);
 std::string hash_text(uint64_t h);  // 16 lowercase hex digits
