@@ -12,6 +12,7 @@
 
 #include "../battle/fixture.h"
 #include "platform/audio_source.h"
+#include "platform/camera_effects.h"
 #include "platform/key_value_store.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -302,6 +303,31 @@ TEST_F(BattleEnd, TheResultRecordsTheBattleOnceAndSaves) {
     EXPECT_EQ(p["quests"][0]["progress"], 1);
     EXPECT_EQ(p["cash"], 0);
     EXPECT_EQ(interstitial->shown, 1);
+}
+
+// An endless battle in the rain (high quality; the first seed whose weather
+// roll is rain) ends: the result stops the rain's sound, and an interstitial
+// shows only when one is ready.
+TEST_F(BattleEnd, TheEndlessResultStopsTheRainAndShowsAReadyInterstitial) {
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "ad ready" : "no ad ready");
+        bool raining = false;
+        for (uint64_t seed = 1; seed < 40 && !raining; ++seed) {
+            begin({.seed = seed});
+            g().ishighquality = true;
+            ASSERT_TRUE(hr().load_scene("game"));
+            hr().frames(1);
+            raining = pb::camera_effects::find(hr().eng())->rain.enabled() && channel_playing(sfxmgr::rain);
+        }
+        ASSERT_TRUE(raining);
+        interstitial->ready = ready;
+        interstitial->shown = 0;
+        kill_unit();
+        expect_played("await popup alivepopupmgr 30\npress endbtn\nawait popup gameoverpopup 30\nwait 20\n");
+        EXPECT_FALSE(channel_playing(sfxmgr::rain));
+        EXPECT_FALSE(channel_playing(sfxmgr::gamebgm));
+        EXPECT_EQ(interstitial->shown, ready ? 1 : 0);
+    }
 }
 
 TEST_F(BattleEnd, AClearPaysThreeOnceAndEndsTheReviveOffer) {
