@@ -26,7 +26,7 @@ start() {
     "$exe" --data-dir "$work/data" "$@" >>"$work/out.txt" 2>&1 &
     pid=$!
     win=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         win=$(xdotool search --name '^Pellbrook$' 2>/dev/null | head -1 || true)
         [ -n "$win" ] && break
         sleep 0.1
@@ -34,6 +34,21 @@ start() {
     [ -n "$win" ] || fail "no window"
     sleep 1.0  # past the placement at start
 }
+
+# Waits up to 20 s (a loaded machine) for a command's output to be the expected text.
+wait_for() {  # expected command...
+    local want="$1" got=""
+    shift
+    for _ in $(seq 200); do
+        got=$("$@")
+        [ "$got" = "$want" ] && return 0
+        sleep 0.1
+    done
+    echo "$got"
+    return 1
+}
+
+placement() { echo "$(stored windowx),$(stored windowy) $(stored windoww)x$(stored windowh)"; }
 
 stop() {
     kill -TERM "$pid"
@@ -66,14 +81,12 @@ PY
 start
 xdotool windowsize "$win" 1000 600
 xdotool windowmove "$win" 200 150
-sleep 1.5
-[ "$(stored windowx),$(stored windowy) $(stored windoww)x$(stored windowh)" = "200,150 1000x600" ] ||
-    fail "placement not kept while running: $(stored windowx),$(stored windowy) $(stored windoww)x$(stored windowh)"
+got=$(wait_for "200,150 1000x600" placement) || fail "placement not kept while running: $got"
 stop
 
 # 2. It opens there again.
 start
-[ "$(geometry)" = "200,150 1000x600" ] || fail "not restored: $(geometry)"
+got=$(wait_for "200,150 1000x600" geometry) || fail "not restored: $got"
 stop
 
 # 3. A position beyond every display: the size comes back, the position does not.
@@ -87,8 +100,9 @@ stop
 
 # 4. --size sets the size for the run; the kept position still applies.
 store windowx 200
+store windowy 150
 start --size 800x500
-[ "$(geometry)" = "200,150 800x500" ] || fail "--size did not win: $(geometry)"
+got=$(wait_for "200,150 800x500" geometry) || fail "--size did not win: $got"
 stop
 store windoww 1000
 store windowh 600
@@ -98,13 +112,12 @@ store windowh 600
 # state is read from the state dump.
 start
 xdotool key --window "$win" F11
-sleep 1.5
-[ "$(stored isfullscreen)" = "1" ] || fail "fullscreen not kept"
+got=$(wait_for 1 stored isfullscreen) || fail "fullscreen not kept"
 stop
 [ "$(stored windoww)x$(stored windowh)" = "1000x600" ] || fail "the windowed size was lost to fullscreen"
 printf 'wait 30\ndump %s\n' "$work/full.json" >"$work/full.txt"
 start --script "$work/full.txt"
-for _ in $(seq 50); do [ -s "$work/full.json" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/full.json" ] && break; sleep 0.1; done
 stop
 python3 - "$work/full.json" <<'PY' || fail "not fullscreen at start"
 import json, sys
