@@ -20,8 +20,8 @@
 //
 // The state hash (state_hash) is FNV-1a 64 over the compact JSON of the state
 // dump (frame, game time, scene, every object, the game's sections) without
-// the sections that hold real-world times ("services": dates of scores and
-// achievements). It is deterministic for one seed and one input.
+// the sections in k_unhashed_dump_sections. It is deterministic for one seed
+// and one input.
 #include <cstdint>
 #include <filesystem>
 #include <string>
