@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
 #include "platform/script.h"
+#include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/system.h"
 #include "platform/ui.h"
@@ -215,6 +218,30 @@ TEST_F(map_test, two_points_ask_for_energy_and_three_start_the_stage_for_all_of_
     EXPECT_EQ(h->dump()["battle"]["stage"], 1);
     EXPECT_EQ(stored("totalenergy"), 0);
     EXPECT_EQ(stored("energyaddtime"), 300);
+}
+
+// A video that is always ready and always watched to the end.
+class watched_video : public pb::rewarded_video {
+public:
+    void initialise(std::string_view) override {}
+    bool is_ready(std::string_view) const override { return true; }
+    void show(std::string_view, std::function<void(pb::video_result)> cb) override { cb(pb::video_result::finished); }
+};
+
+TEST_F(map_test, the_energy_video_offered_for_lack_of_energy_refills_the_display_and_saves) {
+    pb::services() = {};
+    pb::services().video = std::make_unique<watched_video>();
+    g().totalenergy = 2;
+    enter();
+    play("wait 40\n");
+    EXPECT_EQ(campaign()["countdown"], "04:59") << "a fresh countdown shown below 10";
+    play("press campainbtn\nawait popup messageCanvas 60\nwait 20\npress okbtn\nwait 30\n");
+    EXPECT_EQ(campaign()["energy_text"], "12");
+    EXPECT_TRUE(campaign()["countdown"].is_null()) << "no countdown at 10 or more";
+    EXPECT_EQ(stored("totalenergy"), 12);
+    play("press campainbtn\nawait scene game 60\n");
+    EXPECT_EQ(stored("totalenergy"), 9);
+    pb::services() = {};
 }
 
 // --- the walk --------------------------------------------------------------------------
