@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::string_view k_magic = "pellbrook-replay";
 constexpr std::string_view k_end = "end ";
-// Far beyond a long session (a windowed hour is about 216,000 step records):
-// a recording that reaches it stops, so memory stays bounded.
-constexpr size_t k_max_events = 8'000'000;
+// Far beyond a long session (a windowed hour is about 216,000 step records,
+// some 9 MB): a recording that reaches it stops, so memory stays bounded.
+constexpr size_t k_max_events = 2'000'000;
 constexpr uintmax_t k_max_file_bytes = 512ull * 1024 * 1024;
 constexpr std::string_view k_kept_prefix = "battle-";
 constexpr std::string_view k_kept_suffix = ".pbreplay";
