@@ -4,13 +4,16 @@
 // the title through a real battle back to the map.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -422,6 +425,36 @@ TEST_F(map_test, a_defeat_leads_back_to_the_map_without_a_walk) {
     EXPECT_EQ(c["stage"], 1);
     EXPECT_EQ(c["bottom"], true);
     EXPECT_EQ(h->dump()["progress"]["wstate"], 0);
+}
+
+// The game itself, headless from a fresh data folder: the title's campaign
+// button reaches the map, the map's buttons answer `press`, `await` sees the
+// scenes, and `scene campainmap` loads it directly.
+TEST(map_run, the_executable_reaches_the_map_from_the_title_and_by_the_scene_command) {
+    std::string pattern = (fs::temp_directory_path() / "pb-map-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "s.txt") << "await scene title 600\nawait popup firstoptionmgr 600\nwait 30\npress offbtn\nwait 30\n"
+                                    "press campainbtn\nawait scene campainmap 120\nwait 30\ndump " << (dir / "map.json").string()
+                                 << "\npress campainbtn\nawait scene game 120\nwait 10\nscene campainmap\nwait 30\n";
+    const std::string cmd = std::string(PB_TEST_EXE) + " --headless --seed 4 --now 2026-12-24T06:00:00Z --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "s.txt").string() + " --dump-state " +
+                            (dir / "end.json").string() + " 2>" + (dir / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << std::ifstream(dir / "err.txt").rdbuf();
+    const json map = json::parse(std::ifstream(dir / "map.json"));
+    EXPECT_EQ(map["scene"], "campainmap");
+    EXPECT_EQ(map["campaign"]["stage"], 1);
+    EXPECT_EQ(map["campaign"]["energy_text"], "30");
+    EXPECT_TRUE(map["campaign"]["countdown"].is_null());
+    EXPECT_EQ(map["campaign"]["start_usable"], true);
+    const json end = json::parse(std::ifstream(dir / "end.json"));
+    EXPECT_EQ(end["scene"], "campainmap");
+    EXPECT_EQ(end["campaign"]["energy_text"], "27");
+    EXPECT_EQ(end["progress"]["energy"], 27);
+    EXPECT_EQ(end["progress"]["energyaddtime"].get<int>() <= 300, true);
+    EXPECT_EQ(end["progress"]["energynowtime_utc"].get<std::string>().rfind("2026-12-24T06:00:", 0), 0u);
+    fs::remove_all(dir);
 }
 
 }  // namespace
