@@ -351,6 +351,8 @@ int run_app(int argc, char** argv, const app_game& game) {
                 return 1;
             }
             view = std::move(*v);
+            // Smaller than this the interface would no longer be readable.
+            SDL_SetWindowMinimumSize(view->window(), k_min_width, k_min_height);
             attach_window(view->window());
             if (game.saved_window)
                 if (const auto placed = game.saved_window()) restore_window_placement(*placed, o.width > 0);

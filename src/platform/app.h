@@ -56,7 +56,7 @@ struct app_options {
 
 // Default and allowed window sizes, in pixels.
 inline constexpr int k_default_width = 1280, k_default_height = 720;
-inline constexpr int k_min_width = 320, k_min_height = 240;
+inline constexpr int k_min_width = 640, k_min_height = 360;  // also the window's minimum size
 inline constexpr int k_max_width = 7680, k_max_height = 4320;
 
 // Parses argv; a bad option fails with a one-line message.

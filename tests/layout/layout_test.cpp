@@ -252,16 +252,21 @@ run_result run(const std::string& args) {
     return r;
 }
 
-TEST(SizeOption, BadSizesExitWithTwoAndOneLine) {
+TEST(SizeOption, BadSizesExitWithTwoAndOneLineAndTheBoundsAreAccepted) {
     const fs::path dir = temp_dir();
     for (const char* bad : {"--size", "--size 1920", "--size 1920x", "--size x1080", "--size 1920x1080x2",
-                            "--size 0x0", "--size 319x240", "--size 320x239", "--size 7681x1080", "--size 1920x4321",
+                            "--size 0x0", "--size 639x360", "--size 640x359", "--size 7681x1080", "--size 1920x4321",
                             "--size -1920x1080", "--size 1920X1080", "--size 1e3x600", "--size 99999999999x1080"}) {
         SCOPED_TRACE(bad);
         const run_result r = run(std::string("--headless --frames 1 --data-dir ") + (dir / "data").string() + " " + bad);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find("--size"), std::string::npos) << r.err;
+    }
+    for (const char* bound : {"--size 640x360", "--size 7680x4320"}) {
+        SCOPED_TRACE(bound);
+        const run_result r = run(std::string("--headless --frames 1 --data-dir ") + (dir / "data").string() + " " + bound);
+        EXPECT_EQ(r.code, 0) << r.err;
     }
 }
 
