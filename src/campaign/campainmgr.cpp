@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "screens/messagemgr.h"
@@ -273,11 +274,21 @@ void campainmgr::SetWeather() {
 }
 
 void campainmgr::LoadUnitIdle() {
-    if (pb::sprite* s = at(sprites, 0)) s->set_picture("char/" + std::to_string(globalsingleton::Instance().nowunit + 1) + "/1");
+    pb::sprite* s = at(sprites, 0);
+    if (!s) return;
+    s->set_picture("char/" + std::to_string(globalsingleton::Instance().nowunit + 1) + "/1");
+    // The walking bounce (a scale tween on the unit, when the scene gives one) stops.
+    if (auto* bounce = s->owner().get_component<pb::scale_tween>()) {
+        bounce->set_enabled(false);
+        s->owner().set_local_scale({1.0f, 1.0f});
+    }
 }
 
 void campainmgr::LoadUnitAttack() {
-    if (pb::sprite* s = at(sprites, 0)) s->set_picture("char/" + std::to_string(globalsingleton::Instance().nowunit + 1) + "/4");
+    pb::sprite* s = at(sprites, 0);
+    if (!s) return;
+    s->set_picture("char/" + std::to_string(globalsingleton::Instance().nowunit + 1) + "/4");
+    if (auto* bounce = s->owner().get_component<pb::scale_tween>()) bounce->play_from_start();
 }
 
 void campainmgr::SetDamageCameraEff() {

@@ -100,6 +100,10 @@ void build_world(pb::engine& e, campainmgr& cm) {
     pb::game_object& unit = e.create_object("campainunit");
     unit.set_position(v::unit_position);
     cm.sprites = {&unit.add_component<pb::sprite>(pb::sprite_def{.picture = "char/1/1", .size = v::unit_size, .layer = 10})};
+    // Squash and stretch in step while it walks.
+    unit.add_component<pb::scale_tween>(pb::scale_tween_def{.to = v::walk_squash, .duration = v::walk_step,
+                                                             .curve = {.ease = pb::tween_ease::ease_in_out, .points = {}},
+                                                             .loop = pb::tween_loop::ping_pong, .enabled = false});
 }
 
 // --- the interface --------------------------------------------------------------

@@ -17,6 +17,8 @@ inline constexpr float ground_y = background_y - 2.55f; // world y of the middle
 // --- the unit -----------------------------------------------------------------
 inline constexpr pb::vec2 unit_position{-5.0f, ground_y + 0.6f};  // the knock point: monsters are hit here
 inline constexpr pb::vec2 unit_size{1.5f, 1.5f};                  // world units
+inline constexpr pb::vec2 walk_squash{1.06f, 0.92f};  // scale at the bottom of each walking step
+inline constexpr float walk_step = 0.2f;              // seconds of game time from stretch to squash
 
 // --- decorative monsters --------------------------------------------------------
 inline constexpr int monster_slots = 10;           // the most waves a stage has
