@@ -16,6 +16,8 @@ if [ -z "${PB_E2E_INNER:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$exe" "$work"
 fi
 export SDL_AUDIODRIVER=dummy
+# The X and D-Bus libraries keep a few allocations to the end of the process.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 db="$work/data/progress.db"
 pid=""
 win=""
