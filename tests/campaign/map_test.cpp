@@ -23,6 +23,7 @@
 #include "campaign/campainmonstermgr.h"
 #include "battle/gamemgr.h"
 #include "unit/unitcontrol.h"
+#include "platform/audio_source.h"
 #include "platform/harness.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
@@ -39,6 +40,7 @@
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 #include "state/savestore.h"
+#include "ui/sfxmgr.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,7 @@ protected:
         g().nowunit = 0;
         g().totalcash = 0;
         g().ishighquality = false;
+        g().issfx = true;
         g().isfirstexcute = false;
         g().gmode = globalsingleton::campain_mode;
         own(1);
@@ -283,8 +286,14 @@ TEST_F(map_test, after_a_clear_the_map_walks_to_the_next_stage_knocking_each_mon
             play("back\n");
             EXPECT_FALSE(h->find("messageCanvas")->get_component<messagepopupmgr>()->popuppanel->active_self());
         }
+        const int before = group(0).knockedcount();
         h->frames(1);
         slowed = slowed || h->eng().time().scale < 1.0f;
+        if (group(0).knockedcount() != before) {
+            pb::audio_source* combo = sfxmgr::Channel(h->find("SoundMgr"), sfxmgr::ChannelName(sfxmgr::combo));
+            EXPECT_TRUE(combo && combo->is_playing() && combo->time() < 0.05f) << "a knock sounds at once";
+            EXPECT_EQ(h->eng().time().scale, campainmgr::k_slowscale) << "and slows the game";
+        }
     }
     c = campaign();
     ASSERT_EQ(c["walking"], false);
