@@ -418,6 +418,18 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     gm.texts.assign(8, nullptr);
     gm.images.clear();
 
+    // Beyond the walls (a screen wider than 16:9 shows scenery there) the view
+    // is shaded, so the player sees where the unit will bounce. The canvas has
+    // 100 units to the world unit, as the camera has, so x = +-640 from the
+    // centre is the walls' line; touches pass through to the field.
+    for (const float side : {-1.0f, 1.0f}) {
+        pb::ui_image& shade = image_child(canvas, side < 0 ? "outsideleft" : "outsideright",
+                                          {.anchor_min = {0.5f, 0}, .anchor_max = {0.5f, 1}, .pivot = {side < 0 ? 1.0f : 0.0f, 0.5f},
+                                           .position = {side * v::arena_width * 50.0f, 0}, .size = {4000, 0}},
+                                          "");
+        shade.tint = pb::color::rgb(0x1a1230, 0.3f);
+    }
+
     pb::game_object& bar = image_child(canvas, "topbar", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .position = {0, -52}, .size = {0, 104}}, "ui/top_panel").owner();
     pb::ui_button& pause = pb::create_button(canvas, "pausebtn", top_at({64, -52}, {84, 84}), {.picture = "ui/button_round_blue"});
     image_child(pause.owner(), "icon", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {-18, -18}}, "ui/icon_pause");

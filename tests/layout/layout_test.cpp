@@ -213,6 +213,17 @@ TEST_P(layout_test, battle_shows_the_whole_arena_and_its_popups_fit) {
         EXPECT_NEAR(cam.visible_width(), 12.8f, 1e-3f);
     }
     expect_whole("battle");
+    // The shade beyond the walls starts on the walls' line, whatever the shape.
+    int shades = 0;
+    const nlohmann::ordered_json d = hr().dump();
+    for (const auto& o : d["objects"]) {
+        if (o["name"] != "outsideleft" && o["name"] != "outsideright") continue;
+        ++shades;
+        const bool left = o["name"] == "outsideleft";
+        const float edge = left ? o["screen"][0].get<float>() + o["screen"][2].get<float>() : o["screen"][0].get<float>();
+        EXPECT_NEAR(edge, cam.world_to_screen({left ? -6.4f : 6.4f, 0.0f}).x, 1.0f) << o["name"];
+    }
+    EXPECT_EQ(shades, 2);
 
     unit().SetDamage(1000000);
     expect_played("await popup alivepopupmgr 30\nwait 30\n");
