@@ -115,13 +115,30 @@ result<std::string> read_script_file(const std::string& file) {
 
 const app_options& current_app_options() { return g_options; }
 
-std::string app_usage() {
+std::string app_usage(const std::vector<std::string>& scenes, const std::string& first) {
+    // The scene names, wrapped under the option's description.
+    std::string scene_line = "  --scene NAME           start in scene NAME";
+    if (!first.empty()) scene_line += " instead of " + first;
+    if (!scenes.empty()) {
+        scene_line += ", one of:\n                        ";
+        size_t column = 24;
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            const std::string word = " " + scenes[i] + (i + 1 < scenes.size() ? "," : "");
+            if (column + word.size() > 96) {
+                scene_line += "\n                        ";
+                column = 24;
+            }
+            scene_line += word;
+            column += word.size();
+        }
+    }
+    scene_line += "\n";
     return "usage: pellbrook [options]\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "  --headless             run without a window or sound, on a virtual 60 fps clock\n"
            "  --frames N             run N frames, then exit\n"
-           "  --scene NAME           start in scene NAME\n"
+           + scene_line +
            "  --script FILE          drive input from an automation script\n"
            "  --dump-state FILE      write the state dump as JSON when the run ends\n"
            "  --screenshot FILE      write the last frame as PNG when the run ends\n"
@@ -270,7 +287,17 @@ int run_app(int argc, char** argv, const app_game& game) {
         g_options.now = env;
     }
     const app_options& o = g_options;
-    if (o.help) { std::fputs(app_usage().c_str(), stdout); return 0; }
+    if (o.help) {
+        // The scenes as the game registers them, in an engine built for nothing else.
+        std::vector<std::string> scenes;
+        {
+            engine names_only;
+            if (game.register_scenes) game.register_scenes(names_only);
+            scenes = names_only.scene_names();
+        }
+        std::fputs(app_usage(scenes, game.first_scene).c_str(), stdout);
+        return 0;
+    }
     if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
     if (o.log_level == "debug") set_log_level(log_level::debug);
     else if (o.log_level == "warn") set_log_level(log_level::warn);

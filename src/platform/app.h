@@ -61,7 +61,8 @@ inline constexpr int k_max_width = 7680, k_max_height = 4320;
 
 // Parses argv; a bad option fails with a one-line message.
 result<app_options> parse_app_options(const std::vector<std::string>& args);
-std::string app_usage();
+// The help text; `scenes` (the registered ones, for --scene) and `first` (the default) when known.
+std::string app_usage(const std::vector<std::string>& scenes = {}, const std::string& first = {});
 
 // The options the process was started with (data dir for the store, etc.).
 const app_options& current_app_options();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -155,6 +156,13 @@ TEST(Headless, ProgressIsKeptInTheDataFolder) {
 TEST(Headless, HelpAndVersion) {
     EXPECT_EQ(run("--help").code, 0);
     EXPECT_EQ(run("--version").code, 0);
+    // --scene lists the scenes the game registers, and says where it starts without it.
+    const fs::path out = temp_dir() / "help.txt";
+    ASSERT_EQ(std::system((std::string(PB_TEST_EXE) + " --help >" + out.string()).c_str()), 0);
+    const std::string help = read(out);
+    EXPECT_NE(help.find("instead of intro, one of:"), std::string::npos) << help;
+    for (const char* scene : {"intro", "title", "game", "gallery", "sandbox"})
+        EXPECT_TRUE(std::regex_search(help, std::regex(std::string(" ") + scene + "[,\n]"))) << scene;
 }
 
 TEST(Headless, ScreenshotIsWrittenOffscreen) {
