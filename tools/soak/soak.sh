@@ -5,6 +5,7 @@
 # seeds, in parallel processes at low priority. Meant for the sanitizer build.
 #
 #   tools/soak/soak.sh [--build DIR] [--turns N] [--procs P] [--bot-share PERCENT] [--out DIR]
+#                      [--turn-limit FRAMES]
 #
 # Defaults: --build build-sanitize, --turns 100000, --procs 8, --bot-share 20.
 # It reports hangs (a turn past its limits: the random driver counts each turn
@@ -21,6 +22,7 @@ turns=100000
 procs=8
 bot_share=20
 out=
+limit=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
@@ -28,7 +30,8 @@ while [ $# -gt 0 ]; do
         --procs) procs=$2; shift 2 ;;
         --bot-share) bot_share=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
-        *) echo "usage: soak.sh [--build DIR] [--turns N] [--procs P] [--bot-share PERCENT] [--out DIR]" >&2; exit 2 ;;
+        --turn-limit) limit=(--turn-limit "$2"); shift 2 ;;  # the random driver's, for tests
+        *) echo "usage: soak.sh [--build DIR] [--turns N] [--procs P] [--bot-share PERCENT] [--out DIR] [--turn-limit FRAMES]" >&2; exit 2 ;;
     esac
 done
 for n in "$turns" "$procs" "$bot_share"; do
@@ -70,7 +73,7 @@ start=$(date +%s)
 random_proc() {
     local i=$1 n=$2
     nice -n 15 "$timer" -f "maxrss_kb=%M" -o "$out/random-$i.time" \
-        "$driver" --assets "$build/assets" --seed $(( 1000003 * (i + 1) )) --turns "$n" \
+        "$driver" --assets "$build/assets" --seed $(( 1000003 * (i + 1) )) --turns "$n" "${limit[@]+"${limit[@]}"}" \
         > "$out/random-$i.log" 2> "$out/random-$i.err"
     echo $? > "$out/random-$i.rc"
 }

@@ -5,6 +5,9 @@
 // the resident memory grows with the turns played. Crashes and sanitizer
 // reports end the process; tools/soak/soak.sh sees those from outside.
 //
+// Each turn's limits: see k_turn_game_seconds; --turn-limit FRAMES sets
+// another (tests use a tiny one to see hangs reported).
+//
 // Every battle starts from a fresh first-start progress with its own seed
 // (seed, seed + 1, …), so any battle it reports is replayed alone with
 // `soak_driver --seed S --turns N`.
@@ -16,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <charconv>
@@ -54,6 +58,10 @@ constexpr double k_turn_game_seconds = gamevalues::settle_cap_seconds + 5.0 + 3.
 // Frames at any time scale: catches a turn whose game time stands still (a
 // time scale stuck at 0). The driver's own slow-motion holds are short.
 constexpr int k_turn_frames = 4 * int(k_turn_game_seconds * 60.0);
+// --turn-limit FRAMES replaces both limits (game time counted in frames at
+// 60 per second, and frames), so a test can see a hang reported.
+double g_turn_game_seconds = k_turn_game_seconds;
+int g_turn_frames = k_turn_frames;
 // After a death: random taps on whatever popups show, then a new battle.
 constexpr int k_after_death_frames = 600;
 constexpr int k_battle_turn_cap = 300;
@@ -93,7 +101,14 @@ public:
     int run(long turns) {
         uint64_t battle_seed = seed_;
         long next_sample = 0;
+        int idle_battles = 0;
         while (turns_ < turns) {
+            // Battles that play no turn at all would loop for ever: stop and say so.
+            if (idle_battles >= 20) {
+                std::printf("stopped: %d battles in a row played no turn\n", idle_battles);
+                ++hangs_;
+                break;
+            }
             start_battle(battle_seed++);
             // Turns as the battle counts them: a pull too short to launch is no turn.
             int counted = gm() ? gm()->totalturncount : 0;
@@ -111,6 +126,7 @@ public:
                 if (!ready) break;
                 play_turn();
             }
+            idle_battles = counted == first ? idle_battles + 1 : 0;
             if (gm() && gm()->IsOver()) after_death();
         }
         std::printf("rss turns=%ld kb=%ld\n", turns_, peak_rss_kb());
@@ -147,19 +163,24 @@ private:
     }
 
     // Runs frames until the battle waits for a pull; false when the battle is
-    // over first or the turn ran past its limits (a hang, reported).
+    // over first. A turn past its limits is reported once as a hang and
+    // waited for on; ten times past them the battle is given up.
     bool wait_for_turn() {
+        bool reported = false;
         for (;;) {
             gamemgr* m = gm();
             if (!m || e_.scene_name() != "game") return false;
             if (m->IsOver()) { finish_turn(); return false; }
             if (m->IsPlayerTurnReady()) { finish_turn(); return true; }
-            if (turn_seconds_ > k_turn_game_seconds || turn_frames_ > k_turn_frames) {
+            if (!reported && (turn_seconds_ > g_turn_game_seconds || turn_frames_ > g_turn_frames)) {
                 ++hangs_;
+                reported = true;
                 std::printf("hang seed=%llu turn=%d frames=%d game_seconds=%.2f tstate=%d\n",
                             static_cast<unsigned long long>(battle_seed_), battle_turn_, turn_frames_, turn_seconds_,
                             static_cast<int>(globalsingleton::Instance().tstate));
                 std::fflush(stdout);
+            }
+            if (turn_frames_ > 10 * std::max(g_turn_frames, k_turn_frames)) {
                 finish_turn();
                 return false;
             }
@@ -235,7 +256,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint64_t seed = 1, turns = 200;
+    uint64_t seed = 1, turns = 200, limit = 0;
     std::string assets;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -243,14 +264,19 @@ int main(int argc, char** argv) {
         if (a == "--seed" && has_value && parse_u64(argv[i + 1], seed)) ++i;
         else if (a == "--turns" && has_value && parse_u64(argv[i + 1], turns)) ++i;
         else if (a == "--assets" && has_value) assets = argv[++i];
+        else if (a == "--turn-limit" && has_value && parse_u64(argv[i + 1], limit) && limit > 0 && limit < 1000000) ++i;
         else {
-            std::fprintf(stderr, "usage: soak_driver --assets DIR [--seed N] [--turns N]\n");
+            std::fprintf(stderr, "usage: soak_driver --assets DIR [--seed N] [--turns N] [--turn-limit FRAMES]\n");
             return 2;
         }
     }
     if (assets.empty()) {
         std::fprintf(stderr, "soak_driver: --assets DIR is needed (the build's assets folder)\n");
         return 2;
+    }
+    if (limit > 0) {
+        g_turn_frames = static_cast<int>(limit);
+        g_turn_game_seconds = static_cast<double>(limit) / 60.0;
     }
     pb::set_log_level(pb::log_level::error);
     pb::set_asset_root(assets);
