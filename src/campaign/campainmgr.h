@@ -15,7 +15,6 @@
 // stage leaves the player standing there with the finished label (wstate stays
 // world_next, so the label shows on every later visit too).
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "campaign/energypool.h"
@@ -86,5 +85,4 @@ private:
 
     energypool energy;
     bool isfinished = false;
-    bool slowing = false;
 };
