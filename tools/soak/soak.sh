@@ -8,10 +8,13 @@
 #                      [--turn-limit FRAMES]
 #
 # Defaults: --build build-sanitize, --turns 100000, --procs 8, --bot-share 20.
-# It reports hangs (a turn past its limits: the random driver counts each turn
-# against the 9 s settle cap + the monsters' 5 s + 3 s of game time, and 4x
-# that many frames; the bot ends a battle as "stuck" after 20,000 frames
-# without a turn, and each bot battle has a wall-time limit), sanitizer
+# It reports hangs (a turn past its limits: the random driver holds each phase
+# of a turn, the unit under way, the turn's end, the monsters' turn, to the
+# battle's 9 s settle cap + 2 s of game time, and the whole turn to the sum of
+# its phases' caps, 3 x 9 s + 5.2 s, + 4 s; each also in frames, 240 a game
+# second, for game time that stands still; the bot ends a battle as "stuck"
+# after 20,000 frames without a turn, and each bot battle has a wall-time
+# limit), sanitizer
 # reports, crashes (any other non-zero exit) and memory growth (peak resident
 # size against turns played). Exit code 0 when it saw none of them, 1 when it
 # did, 2 for bad arguments.
@@ -164,6 +167,10 @@ done
 echo "soak: $(( played_random + played_bot )) turns in ${elapsed} s, build $build, $procs processes"
 echo "  random input: $played_random turns, $battles battles, $random_procs processes"
 echo "  bot: $played_bot turns, $bot_battles battles, $bot_procs processes (4 candidates a turn, 1 copy at a time)"
+longest=$(cat "$out"/random-*.log 2>/dev/null | sed -n 's/^soak .* longest_turn_frames=\([0-9]*\) longest_phase_game_seconds=\([0-9.]*\) .*/\1 \2/p' |
+    sort -n -k1,1 | tail -1)
+phase=$(cat "$out"/random-*.log 2>/dev/null | sed -n 's/^soak .* longest_phase_game_seconds=\([0-9.]*\) .*/\1/p' | sort -g | tail -1)
+[ -n "$longest" ] && echo "  random input: longest turn ${longest%% *} frames, longest phase ${phase:-?} s of game time"
 echo "hangs: $hangs"
 echo "sanitizer reports: $reports"
 echo "crashes: $crashes"

@@ -5,7 +5,7 @@
 // the resident memory grows with the turns played. Crashes and sanitizer
 // reports end the process; tools/soak/soak.sh sees those from outside.
 //
-// Each turn's limits: see k_turn_game_seconds; --turn-limit FRAMES sets
+// Each turn's limits: see k_phase_game_seconds; --turn-limit FRAMES sets
 // another (tests use a tiny one to see hangs reported).
 //
 // Every battle starts from a fresh first-start progress with its own seed
@@ -51,17 +51,24 @@ namespace {
 
 constexpr float k_frame = 1.0f / 60.0f;
 // A turn runs from the moment the battle waits for a pull to the next such
-// moment. Its own limits: the shot's and the monsters' turn's 5 s each, all
-// inside the 9 s settle cap for the shot, so a sound turn stays well under
-// settle cap + monsters' turn + margin of game time.
-constexpr double k_turn_game_seconds = gamevalues::settle_cap_seconds + 5.0 + 3.0;
-// Frames at any time scale: catches a turn whose game time stands still (a
-// time scale stuck at 0). The driver's own slow-motion holds are short.
-constexpr int k_turn_frames = 4 * int(k_turn_game_seconds * 60.0);
-// --turn-limit FRAMES replaces both limits (game time counted in frames at
-// 60 per second, and frames), so a test can see a hang reported.
+// moment, through its phases: the unit under way (put to rest by the 9 s
+// settle cap), the turn's end (the shot's 5 s limit, the settle cap again),
+// the monsters' turn (5 s limit), and the unit coming to rest for the next
+// pull (the settle cap). A phase past the settle cap plus a margin is a hang,
+// and so is a whole turn past the sum of its phases' caps plus a margin.
+constexpr double k_margin_seconds = 2.0;
+constexpr double k_phase_game_seconds = gamevalues::settle_cap_seconds + k_margin_seconds;
+constexpr double k_turn_game_seconds = 3 * gamevalues::settle_cap_seconds + 5.0 + 0.2 + 2 * k_margin_seconds;
+// Frames at any time scale: catches game time that stands still (a time
+// scale stuck at 0). The driver's own slow-motion holds are short.
+constexpr int k_frames_per_game_second = 4 * 60;
+// --turn-limit FRAMES replaces the limits (game time counted in frames at 60
+// per second, and frames), so a test can see a hang reported.
+double g_phase_game_seconds = k_phase_game_seconds;
 double g_turn_game_seconds = k_turn_game_seconds;
-int g_turn_frames = k_turn_frames;
+int g_phase_frames = int(k_phase_game_seconds * k_frames_per_game_second);
+int g_turn_frames = int(k_turn_game_seconds * k_frames_per_game_second);
+constexpr int k_give_up_frames = 10 * int(k_turn_game_seconds * k_frames_per_game_second);
 // After a death: random taps on whatever popups show, then a new battle.
 constexpr int k_after_death_frames = 600;
 constexpr int k_battle_turn_cap = 300;
@@ -130,12 +137,33 @@ public:
             if (gm() && gm()->IsOver()) after_death();
         }
         std::printf("rss turns=%ld kb=%ld\n", turns_, peak_rss_kb());
-        std::printf("soak seed=%llu turns=%ld battles=%ld frames=%ld hangs=%d longest_turn_frames=%d peak_rss_kb=%ld\n",
-                    static_cast<unsigned long long>(seed_), turns_, battles_, frames_, hangs_, longest_, peak_rss_kb());
+        std::printf("soak seed=%llu turns=%ld battles=%ld frames=%ld hangs=%d longest_turn_frames=%d "
+                    "longest_phase_game_seconds=%.2f longest_phase=%s peak_rss_kb=%ld\n",
+                    static_cast<unsigned long long>(seed_), turns_, battles_, frames_, hangs_, longest_, longest_phase_,
+                    longest_phase_name_, peak_rss_kb());
         return hangs_;
     }
 
 private:
+    // The turn's phase: the turn state, and in the player's turn whether the unit is at rest.
+    int phase_now() {
+        const int t = static_cast<int>(globalsingleton::Instance().tstate);
+        pb::game_object* o = e_.find("unit");
+        const unitcontrol* u = o ? o->get_component<unitcontrol>() : nullptr;
+        const bool resting = !u || u->unitstate == unitcontrol::unit_idle || u->unitstate == unitcontrol::unit_dead;
+        return t * 2 + (resting ? 0 : 1);
+    }
+    static const char* phase_name(int phase) {
+        switch (phase) {
+            case 0: return "player_turn";
+            case 1: return "unit_under_way";
+            case 2: case 3: return "turn_end";
+            case 4: case 5: return "monsters_turn";
+            case 6: case 7: return "monsters_turn_end";
+        }
+        return "other";
+    }
+
     gamemgr* gm() {
         pb::game_object* o = e_.find("gamemgr");
         return o ? o->get_component<gamemgr>() : nullptr;
@@ -147,6 +175,19 @@ private:
         ++turn_frames_;
         ++frames_;
         turn_seconds_ += e_.time().delta;
+        const int phase = phase_now();
+        if (phase != phase_) {
+            phase_ = phase;
+            phase_frames_ = 0;
+            phase_seconds_ = 0.0;
+        }
+        ++phase_frames_;
+        phase_seconds_ += e_.time().delta;
+        // The unit's own rest for the next pull is the driver's wait, not a phase of the game.
+        if (in_turns_ && phase_ != 0 && phase_seconds_ > longest_phase_) {
+            longest_phase_ = phase_seconds_;
+            longest_phase_name_ = phase_name(phase_);
+        }
     }
     void push(pb::input_event_kind k, pb::vec2 screen) { e_.input().push({k, screen}); }
     pb::vec2 screen_of(pb::vec2 world) const { return e_.main_camera().world_to_screen(world); }
@@ -172,15 +213,17 @@ private:
             if (!m || e_.scene_name() != "game") return false;
             if (m->IsOver()) { finish_turn(); return false; }
             if (m->IsPlayerTurnReady()) { finish_turn(); return true; }
-            if (!reported && (turn_seconds_ > g_turn_game_seconds || turn_frames_ > g_turn_frames)) {
+            const bool phase_over = phase_seconds_ > g_phase_game_seconds || phase_frames_ > g_phase_frames;
+            if (!reported && (phase_over || turn_seconds_ > g_turn_game_seconds || turn_frames_ > g_turn_frames)) {
                 ++hangs_;
                 reported = true;
-                std::printf("hang seed=%llu turn=%d frames=%d game_seconds=%.2f tstate=%d\n",
-                            static_cast<unsigned long long>(battle_seed_), battle_turn_, turn_frames_, turn_seconds_,
-                            static_cast<int>(globalsingleton::Instance().tstate));
+                std::printf("hang seed=%llu turn=%d phase=%s phase_frames=%d phase_game_seconds=%.2f turn_frames=%d "
+                            "turn_game_seconds=%.2f\n",
+                            static_cast<unsigned long long>(battle_seed_), battle_turn_, phase_name(phase_), phase_frames_,
+                            phase_seconds_, turn_frames_, turn_seconds_);
                 std::fflush(stdout);
             }
-            if (turn_frames_ > 10 * std::max(g_turn_frames, k_turn_frames)) {
+            if (turn_frames_ > std::max(k_give_up_frames, 10 * g_turn_frames)) {
                 finish_turn();
                 return false;
             }
@@ -224,6 +267,7 @@ private:
 
     // The revive and result popups: random taps anywhere for a while.
     void after_death() {
+        in_turns_ = false;
         const pb::camera& cam = e_.main_camera();
         for (int f = 0; f < k_after_death_frames && e_.scene_name() == "game"; f += 2) {
             if (input_rng.range(0, 20) == 0) {
@@ -238,6 +282,7 @@ private:
         }
         turn_frames_ = 0;
         turn_seconds_ = 0.0;
+        in_turns_ = true;
     }
 
     pb::engine& e_;
@@ -249,6 +294,12 @@ private:
     int hangs_ = 0;
     int turn_frames_ = 0;
     double turn_seconds_ = 0.0;
+    int phase_ = -1;
+    int phase_frames_ = 0;
+    double phase_seconds_ = 0.0;
+    double longest_phase_ = 0.0;
+    bool in_turns_ = true;  // false while the popups after a death are tapped
+    const char* longest_phase_name_ = "none";
     int longest_ = 0;
     long frames_ = 0;
 };
@@ -275,8 +326,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (limit > 0) {
-        g_turn_frames = static_cast<int>(limit);
-        g_turn_game_seconds = static_cast<double>(limit) / 60.0;
+        g_turn_frames = g_phase_frames = static_cast<int>(limit);
+        g_turn_game_seconds = g_phase_game_seconds = static_cast<double>(limit) / 60.0;
     }
     pb::set_log_level(pb::log_level::error);
     pb::set_asset_root(assets);
