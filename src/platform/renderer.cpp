@@ -31,7 +31,10 @@ renderer* g_text_owner = nullptr;
 
 // Size steps for rasterising SVG: the picture is drawn scaled from the step at
 // or above its on-screen size, so a scale tween re-rasterises only a few times.
-constexpr std::array<int, 16> k_buckets = {16, 24, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024, 2048};
+// 1280 and 1536 spare a full-screen picture of the usual window sizes the
+// 2048 step (2.5 times the pixels to rasterise, hold and filter down).
+constexpr std::array<int, 18> k_buckets = {16,  24,  32,  48,  64,  96,   128,  160,  192,
+                                           256, 320, 384, 512, 768, 1024, 1280, 1536, 2048};
 
 // Reads the picture's natural size from an SVG's width/height or viewBox.
 vec2 svg_natural_size(const std::string& file) {
