@@ -68,6 +68,15 @@ def prepare(exe, data_dir, level):
 
 
 def play(exe, stage, seed, candidates, work, extra):
+    """One run; a run that fails is tried once more (a busy machine can refuse a fork)."""
+    try:
+        return play_once(exe, stage, seed, candidates, work, extra)
+    except (RuntimeError, subprocess.CalledProcessError) as first:
+        print(f"campaign_proof: {first}; trying once more", file=sys.stderr)
+        return play_once(exe, stage, seed, candidates, work, extra)
+
+
+def play_once(exe, stage, seed, candidates, work, extra):
     data_dir = tempfile.mkdtemp(prefix=f"s{stage}-k{seed}-", dir=work)
     prepare(exe, data_dir, expected_level(stage))
     cmd = ["nice", "-n", "10", exe, "--headless", "--bot", "--mode", "campaign", "--stage", str(stage),
@@ -166,6 +175,7 @@ def main():
     jobs = max(1, min(8, args.jobs))
     exe = os.path.abspath(args.pellbrook)
     runs = {}
+    failures = []
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="campaign-proof-") as work:
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -173,9 +183,14 @@ def main():
                        for k in range(1, args.seeds + 1)]
             done = 0
             for fut in concurrent.futures.as_completed(futures):
-                stage, seed, fields = fut.result()
-                runs.setdefault(stage, []).append(fields)
                 done += 1
+                try:
+                    stage, seed, fields = fut.result()
+                except (RuntimeError, subprocess.CalledProcessError) as e:
+                    failures.append(str(e))
+                    print(f"campaign_proof: {e}", file=sys.stderr)
+                    continue
+                runs.setdefault(stage, []).append(fields)
                 if done % 25 == 0 or done == len(futures):
                     print(f"campaign_proof: {done}/{len(futures)} runs, {time.time() - started:.0f} s", file=sys.stderr)
                     write_table(args.out, stages, runs)  # what is done so far survives an interruption
@@ -187,7 +202,9 @@ def main():
     unwon = [r["stage"] for r in rows if r["wins"] == 0]
     print(f"campaign_proof: {len(rows)} stages, {sum(r['seeds'] for r in rows)} runs in {time.time() - started:.0f} s; "
           f"stages without a win: {unwon if unwon else 'none'}")
-    return 1 if args.check and unwon else 0
+    if failures:
+        print(f"campaign_proof: {len(failures)} runs failed", file=sys.stderr)
+    return 1 if failures or (args.check and unwon) else 0
 
 
 if __name__ == "__main__":

@@ -189,6 +189,8 @@ def wave_turns(rng, i, count, boss):
             gap = 3                       # first stages: one monster at a time
         if boss and w == 1:
             gap = max(gap, 3)             # room to deal with the boss first
+        if i >= 140:
+            gap = max(gap, 2)             # late stages: never a wave on each of two turns running
         turns.append(turns[-1] + gap)
     return turns
 
