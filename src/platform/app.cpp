@@ -405,7 +405,7 @@ int run_app(int argc, char** argv, const app_game& game) {
                 eng.main_camera().screen_w = float(size_w);
                 eng.main_camera().screen_h = float(size_h);
             }
-            // The scene's own rule (12.8 across unless a scene keeps more).
+            // The scene's own rule (by default the whole 16:9 view of 12.8 x 7.2).
             eng.main_camera().fit();
         };
         fit_camera();

@@ -15,8 +15,8 @@ struct camera {
     // The world area the view keeps whole, centred on the position: always its
     // full width, and at least its height (a wider screen shows more at the
     // sides instead of cutting the top and bottom). fit() reapplies it after a
-    // resize; a zero height keeps the width only.
-    vec2 keep{12.8f, 0.0f};
+    // resize; a zero height keeps the width only. By default the 16:9 view.
+    vec2 keep{12.8f, 7.2f};
 
     float pixels_per_unit() const { return screen_h / (2.0f * ortho_size); }
     float visible_width() const { return 2.0f * ortho_size * screen_w / screen_h; }
