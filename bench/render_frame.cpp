@@ -1,7 +1,9 @@
 // A battle-sized frame drawn offscreen at 1280x720: 150 sprites, 40 texts and
 // two particle bursts through the renderer, against the same number of bare
 // SDL_RenderCopy calls of the same textures in the same run. Also counts heap
-// allocations per frame once warm (the goal is zero).
+// allocations per frame once warm (the goal is zero). The same frame with a
+// view-covering backdrop at other window shapes (4:3, 21:9, 4K), where the
+// layout scales the canvas and the camera keeps the arena whole.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -28,13 +30,18 @@ struct scene_fixture {
     std::unique_ptr<pb::renderer> view;
     std::unique_ptr<pb::effect_passes> fx;
 
-    scene_fixture() {
+    explicit scene_fixture(int w = 1280, int h_px = 720, bool backdrop = false) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_Init(SDL_INIT_EVENTS);
         pb::set_asset_root(PB_BENCH_ASSET_DIR);
-        view = std::move(*pb::renderer::create_offscreen(1280, 720));
+        view = std::move(*pb::renderer::create_offscreen(w, h_px));
         fx = pb::install_effect_passes(*view, h.eng());
         pb::engine& e = h.eng();
+        if (backdrop) {
+            h.eng().main_camera().fit_area({12.8f, 7.2f});
+            e.create_object("backdrop").add_component<pb::sprite>(
+                pb::sprite_def{.picture = "maps/1/bg", .size = {12.8f, 9.6f}, .layer = -100, .cover_view = true});
+        }
         for (int i = 0; i < k_sprites; ++i) {
             pb::game_object& o = e.create_object("sprite");
             o.set_position({-6.0f + float(i % 15) * 0.85f, -3.0f + float(i / 15) * 0.65f});
@@ -86,6 +93,20 @@ void BM_RendererFrame(benchmark::State& state) {
     state.counters["texts"] = f.view->texts_drawn;
 }
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RendererFrameWindow(benchmark::State& state) {
+    scene_fixture f(int(state.range(0)), int(state.range(1)), true);
+    for (int i = 0; i < 5; ++i) f.view->draw(f.h.eng());
+    const long before = pb_bench::allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        f.view->draw(f.h.eng());
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(pb_bench::allocations.load() - before) / double(frames);
+}
+BENCHMARK(BM_RendererFrameWindow)->Args({1280, 720})->Args({1024, 768})->Args({2560, 1080})->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BareRenderCopy(benchmark::State& state) {
     scene_fixture f;
