@@ -20,6 +20,9 @@
 # did, 2 for bad arguments.
 set -u
 
+# All in one function, read whole before it runs: editing the file during a
+# long run cannot change the run.
+main() {
 build=build-sanitize
 turns=100000
 procs=8
@@ -204,3 +207,6 @@ echo "logs: $out"
 [ $(( hangs + reports + crashes )) -eq 0 ] && [ $(( played_random + played_bot )) -ge "$turns" ] && exit 0
 [ $(( played_random + played_bot )) -lt "$turns" ] && echo "problem: fewer turns played than asked for"
 exit 1
+}
+
+main "$@"
