@@ -227,6 +227,11 @@ TEST(Replay, TheFixturePlaysBackToItsHash) {
     fs::remove_all(dir);
 }
 
+std::string windowed_asan_options() {
+    const char* set = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (set && *set ? std::string(set) + ":" : "") + "detect_leaks=0";
+}
+
 TEST(Replay, AWindowedRunPlaysBackHeadless) {
     // The window's frames follow the real clock: their steps are recorded.
     const fs::path dir = temp_dir();
@@ -234,7 +239,9 @@ TEST(Replay, AWindowedRunPlaysBackHeadless) {
     const outcome rec = run({"--scene", "game", "--mode", "endless", "--seed", "11", "--frames", "330", "--data-dir",
                              (dir / "data").string(), "--script", (dir / "script.txt").string(), "--record",
                              (dir / "w.pbreplay").string()},
-                            {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"});
+                            // The desktop's libraries (D-Bus, X) leave allocations that are not the game's.
+                            {"env", windowed_asan_options(), "SDL_AUDIODRIVER=dummy", "xvfb-run", "-a", "-s",
+                             "-screen 0 1280x720x24"});
     ASSERT_EQ(rec.code, 0) << rec.err;
     EXPECT_NE(read(dir / "w.pbreplay").find(" step "), std::string::npos);
     const outcome played = run({"--headless", "--replay", (dir / "w.pbreplay").string()});
