@@ -279,8 +279,8 @@ bool player::before_frame(pb::engine& e) {
     }
     if (panel_open(e, "alivepopupmgr")) {
         // Revive for cubes when they reach, else give up (a video is not a sure thing).
-        if (++idle_frames_ < k_popup_settle) return true;
-        idle_frames_ = 0;
+        if (++popup_seen_ < k_popup_settle) return true;
+        popup_seen_ = 0;
         press(e, globalsingleton::Instance().totalcash >= 30 ? "cashbtn" : "endbtn");
         popup_wait_ = k_popup_settle;
         return true;

@@ -98,8 +98,9 @@ private:
     plan plan_{};
     bool have_best_ = false;
     pull best_{};
-    int idle_frames_ = 0;
-    int popup_wait_ = 0;
+    int idle_frames_ = 0;  // frames outside a battle (a scene loading)
+    int popup_seen_ = 0;   // frames the revive popup has shown
+    int popup_wait_ = 0;   // frames left for a pressed popup to close
     bool release_pending_ = false;
     pb::vec2 release_at_{};
     int64_t frames_ = 0;
