@@ -4,6 +4,11 @@
 # that loads the title, then one frame on the title. Runs with a fresh data
 # folder (a first start, which writes the new progress) and with the folder
 # kept (a returning player); prints every run and the medians.
+#
+# Then the same in a window (under xvfb-run when there is no display), drawn
+# at 60 fps with the logo's 1.75 s in real time, to the title's first frame
+# and one more; the work is the wall time less those 1.75 s. A returning
+# start has the picture list the first one kept.
 # Usage: bench/startup_time.sh [build/pellbrook] [runs]
 set -euo pipefail
 exe="${1:-build/pellbrook}"
@@ -39,3 +44,30 @@ for first in (True, False):
     kind = "first start" if first else "returning"
     print(f"{kind}: median {statistics.median(times):.1f} ms over {runs} runs (" + ", ".join(f"{t:.1f}" for t in times) + ")")
 PY
+# The windowed start: a script that ends one frame after the title's first.
+# One X server for every run (xvfb-run's own start-up is not the game's).
+printf 'await scene title 600\nwait 1\nquit\n' > "$work/to_title.txt"
+cat > "$work/windowed.py" <<'PY'
+import shutil, statistics, subprocess, sys, time
+exe, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+for first in (True, False):
+    times = []
+    for i in range(runs):
+        if first:
+            shutil.rmtree(f"{work}/wdata", ignore_errors=True)
+        start = time.perf_counter()
+        r = subprocess.run([exe, "--script", f"{work}/to_title.txt", "--data-dir", f"{work}/wdata"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append((time.perf_counter() - start) * 1000 - 1750)
+        if r.returncode != 0:
+            sys.exit(f"windowed run {i + 1} exited {r.returncode}")
+    kind = "first start" if first else "returning"
+    print(f"windowed {kind}: work beyond the logo's 1.75 s, median {statistics.median(times):.1f} ms over {runs} runs (" + ", ".join(f"{t:.1f}" for t in times) + ")")
+PY
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    python3 "$work/windowed.py" "$exe" "$work" "$runs"
+elif command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x720x24" python3 "$work/windowed.py" "$exe" "$work" "$runs"
+else
+    echo "no display and no xvfb-run: the windowed start is not measured"
+fi
