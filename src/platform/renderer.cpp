@@ -375,9 +375,11 @@ renderer::~renderer() {
         if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
         t->cache = {};
     }
+    // The list is a hint: a folder that cannot take it (read-only, full) is no
+    // reason to warn the player, who is already told when progress is not kept.
     if (warmup_)
         if (status kept = end_picture_warmup(*this, *warmup_); !kept)
-            PB_LOG_WARN("%s (the next start rasterises its pictures late)", kept.message().c_str());
+            PB_LOG_INFO("%s (the next start rasterises its pictures late)", kept.message().c_str());
     // Sprites and images keep only raw pointers into the cache: forget them.
     for (sprite* s : sprite::all()) s->draw_cache() = {};
     textures_.reset();

@@ -219,7 +219,7 @@ TEST_F(Warmup, WindowKeepsWhatItsScenesDrewFirstAndMendsADamagedList) {
     EXPECT_EQ(read(kept), pb::format_picture_list(*list));
 }
 
-TEST_F(Warmup, ListThatCannotBeWrittenCostsOnlyAWarning) {
+TEST_F(Warmup, ListThatCannotBeWrittenCostsOnlyALogLine) {
     const fs::path kept = root / "folder";
     fs::create_directories(kept);
     view->begin_warmup(kept, root / "none.txt");
