@@ -393,10 +393,13 @@ void gamemgr::on_app_pause(bool pause) {
 
 void gamemgr::AddScore(int32_t num) {
     globalsingleton& g = globalsingleton::Instance();
+    ++g.totalmonsterkill;
+    // Once the unit is dead the score stands: the revive offer and the result
+    // show it, and a shot still in flight must not raise it behind them.
+    if (unitcontrol* u = FindUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
     score += num;
     if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
     g.nowscore = score;
-    ++g.totalmonsterkill;
 }
 
 void gamemgr::AddCash() {

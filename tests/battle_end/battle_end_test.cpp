@@ -305,6 +305,24 @@ TEST_F(BattleEnd, TheResultRecordsTheBattleOnceAndSaves) {
     EXPECT_EQ(interstitial->shown, 1);
 }
 
+// A monster killed after the unit died (a shot still in flight) counts as a
+// kill but leaves the score the revive offer and the result show.
+TEST_F(BattleEnd, AKillAfterTheUnitDiedLeavesTheScore) {
+    begin({});
+    gm().AddScore(40);
+    kill_unit();
+    monsterobj* m = nullptr;
+    for (int i = 0; i < 32 && !m; ++i) m = mons().Slot(i);
+    ASSERT_NE(m, nullptr);
+    const int kills = g().totalmonsterkill;
+    m->SetDamage(1000000);
+    EXPECT_EQ(g().totalmonsterkill, kills + 1);
+    EXPECT_EQ(g().nowscore, 40);
+    EXPECT_EQ(dump()["battle"]["score"], 40);
+    expect_played("await popup alivepopupmgr 30\npress endbtn\nawait popup gameoverpopup 30\nwait 5\n");
+    EXPECT_EQ(result()["score"], "Score: 40");
+}
+
 // An endless battle in the rain (high quality; the first seed whose weather
 // roll is rain) ends: the result stops the rain's sound, and an interstitial
 // shows only when one is ready.
