@@ -221,6 +221,10 @@ void campainmgr::ShowEnergy() {
     }
 }
 
+void campainmgr::on_app_pause(bool paused) {
+    if (!paused) ChangeEnergy(true);
+}
+
 void campainmgr::ChangeEnergy(bool isfirst) {
     energy.ChangeEnergy(isfirst);
     ShowEnergy();

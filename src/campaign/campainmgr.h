@@ -71,6 +71,8 @@ public:
     const energypool& pool() const { return energy; }
 
     void update() override;
+    // Back from the background: the time away is credited at once.
+    void on_app_pause(bool paused) override;
 
 protected:
     void start() override;

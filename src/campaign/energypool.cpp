@@ -75,6 +75,9 @@ void energypool::ChangeEnergy(bool isfirst) {
             g_.energyaddtime = static_cast<int32_t>(left);
         }
         g_.energynowtime = now;
+        // The minutes shown follow the new wait (a catch-up on return from
+        // the background may jump over several of them).
+        minute_ = std::max(0, g_.energyaddtime) / 60;
     } else {
         // The countdown ran out: the steps have already moved the reference to
         // this moment, so it stays (renewing it from the wall clock would drop

@@ -124,6 +124,26 @@ TEST_F(energy_map, BackAfterTimeAwayShowsThePointsAndTheCountdownFromItsFirstSte
     EXPECT_EQ(campaign()["countdown"], "03:18");
 }
 
+// The game stands still in the background; back on the map after 10 minutes
+// away, the two points and the rest of the wait show at once.
+TEST_F(energy_map, BackFromTheBackgroundCreditsTheTimeAwayAtOnce) {
+    g().totalenergy = 5;
+    g().energyaddtime = 250;
+    g().energynowtime = pb::local_datetime_now();
+    enter();
+    h->frames(2);
+    EXPECT_EQ(campaign()["countdown"], "04:10");
+    h->app_pause(true);
+    h->frames(1);
+    pb::advance_wall_clock(std::chrono::seconds(600));
+    h->app_pause(false);
+    h->frames(1);
+    EXPECT_EQ(campaign()["energy_text"], "7");
+    EXPECT_EQ(campaign()["countdown"], "04:10");
+    h->frames(60);
+    EXPECT_EQ(campaign()["countdown"], "04:09");
+}
+
 TEST_F(energy_map, TheEnergyVideoOnTheMapAddsTenAboveTheCapShowsItAndSaves) {
     g().totalenergy = 2;
     g().energyaddtime = 300;
