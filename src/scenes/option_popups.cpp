@@ -56,10 +56,16 @@ constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
 constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
 
 float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
+// The second page has five rows: a little lower and closer, so the last
+// keeps clear of the card's frame.
+constexpr pb::vec2 k_more_row{680, 72};
+constexpr float k_more_row_gap = 82.0f;
+float more_row_y(size_t i) { return k_row_top + 2.0f - k_more_row_gap * static_cast<float>(i); }
 
 // A row of a page: the inner panel with its icon.
-pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon) {
-    pb::game_object& row = image(page, name, centred({0, y}, k_row), "ui/panel_inner").owner();
+pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon,
+                            pb::vec2 size = k_row) {
+    pb::game_object& row = image(page, name, centred({0, y}, size), "ui/panel_inner").owner();
     icon = &image(row, name + "icon", centred({k_icon_x, 0}, {60, 60}), "");
     return row;
 }
@@ -118,7 +124,8 @@ void build_options(pb::game_object& canvas) {
     static constexpr const char* sliders[2] = {"bgmslider", "sfxslider"};
     for (size_t i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i + 1);
-        pb::game_object& vrow = option_row(more, "volumerow" + n, row_y(i), mgr.images[optionpopupmgr::k_volumeicon + i]);
+        pb::game_object& vrow = option_row(more, "volumerow" + n, more_row_y(i), mgr.images[optionpopupmgr::k_volumeicon + i],
+                                             k_more_row);
         mgr.texts[optionpopupmgr::k_settingtext + i] =
             &ink(vrow, "volumetext" + n, centred({k_volume_text_x, 0}, k_volume_text), k_small_text_size, pb::text_align::middle_left);
         pb::ui_slider& sl = pb::create_slider(vrow, sliders[i], centred({k_slider_x, 0}, k_slider),
@@ -136,7 +143,8 @@ void build_options(pb::game_object& canvas) {
     static constexpr const char* screen_switches[3] = {"Toggle4", "Toggle5", "Toggle6"};
     for (size_t i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 4);
-        pb::game_object& srow = option_row(more, "optionrow" + n, row_y(i + 2), mgr.images[optionpopupmgr::k_volumeicon + 2 + i]);
+        pb::game_object& srow = option_row(more, "optionrow" + n, more_row_y(i + 2),
+                                             mgr.images[optionpopupmgr::k_volumeicon + 2 + i], k_more_row);
         mgr.texts[optionpopupmgr::k_settingtext + 2 + i] =
             &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), k_text_size, pb::text_align::middle_left);
         mgr.toggles.push_back(&option_switch(srow, screen_switches[i]));
