@@ -76,8 +76,10 @@ void energypool::ChangeEnergy(bool isfirst) {
         }
         g_.energynowtime = now;
         // The minutes shown follow the new wait (a catch-up on return from
-        // the background may jump over several of them).
-        minute_ = std::max(0, g_.energyaddtime) / 60;
+        // the background may jump over several of them): as a running
+        // countdown leaves them after the step that showed the wait, so a
+        // wait of 60 next reads 00:59.
+        minute_ = std::max(0, g_.energyaddtime - 1) / 60;
     } else {
         // The countdown ran out: the steps have already moved the reference to
         // this moment, so it stays (renewing it from the wall clock would drop

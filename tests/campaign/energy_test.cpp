@@ -138,6 +138,27 @@ TEST_F(energy, TheLastPointEndsTheCountdown) {
     EXPECT_FALSE(p.EnergyTimeUpdate(5.0f));
 }
 
+// Whatever wait the catch-up leaves, the countdown reads it from its first
+// step and adds the point at "00:00".
+TEST_F(energy, TheCountdownAfterACatchUpReadsTheWaitLeft) {
+    struct row {
+        int addtime;
+        const char* first;
+    };
+    const row rows[] = {{30, "00:29"}, {60, "00:59"}, {61, "01:00"}, {120, "01:59"}};
+    for (const row& r : rows) {
+        left_with(5, r.addtime);
+        energypool p = open();
+        ASSERT_TRUE(p.EnergyTimeUpdate(0.5f));
+        EXPECT_EQ(p.countdown_text(), r.first) << r.addtime;
+        for (int i = 1; i < r.addtime; ++i) p.EnergyTimeUpdate(1.0f);
+        EXPECT_EQ(p.countdown_text(), "00:00") << r.addtime;
+        EXPECT_EQ(g.totalenergy, 6) << r.addtime;
+        p.EnergyTimeUpdate(1.0f);
+        EXPECT_EQ(p.countdown_text(), "04:59") << r.addtime;
+    }
+}
+
 TEST_F(energy, StartingAStageCostsThreeAndRestartsTheCountdownNow) {
     struct row {
         int points, addtime;
