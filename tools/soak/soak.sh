@@ -5,7 +5,7 @@
 # seeds, in parallel processes at low priority. Meant for the sanitizer build.
 #
 #   tools/soak/soak.sh [--build DIR] [--turns N] [--procs P] [--bot-share PERCENT] [--out DIR]
-#                      [--turn-limit FRAMES]
+#                      [--turn-limit FRAMES] [--report-only]
 #
 # Defaults: --build build-sanitize, --turns 100000, --procs 8, --bot-share 20.
 # It reports hangs (a turn past its limits: the random driver holds each phase
@@ -29,6 +29,7 @@ procs=8
 bot_share=20
 out=
 limit=()
+report_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
@@ -37,6 +38,7 @@ while [ $# -gt 0 ]; do
         --bot-share) bot_share=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
         --turn-limit) limit=(--turn-limit "$2"); shift 2 ;;  # the random driver's, for tests
+        --report-only) report_only=1; shift ;;  # report the logs in --out again, play nothing
         *) echo "usage: soak.sh [--build DIR] [--turns N] [--procs P] [--bot-share PERCENT] [--out DIR] [--turn-limit FRAMES]" >&2; exit 2 ;;
     esac
 done
@@ -118,17 +120,19 @@ bot_proc() {
 }
 
 pids=()
-for (( i = 0; i < random_procs; i++ )); do
+[ "$report_only" -eq 1 ] && random_procs_run=0 || random_procs_run=$random_procs
+[ "$report_only" -eq 1 ] && bot_procs_run=0 || bot_procs_run=$bot_procs
+for (( i = 0; i < random_procs_run; i++ )); do
     share=$(( random_turns / random_procs + (i < random_turns % random_procs ? 1 : 0) ))
     random_proc "$i" "$share" &
     pids+=($!)
 done
-for (( j = 0; j < bot_procs; j++ )); do
+for (( j = 0; j < bot_procs_run; j++ )); do
     share=$(( bot_turns / bot_procs + (j < bot_turns % bot_procs ? 1 : 0) ))
     bot_proc "$j" "$share" &
     pids+=($!)
 done
-for p in "${pids[@]}"; do wait "$p"; done
+for p in "${pids[@]+"${pids[@]}"}"; do wait "$p"; done
 elapsed=$(( $(date +%s) - start ))
 
 # --- the report ---------------------------------------------------------------
@@ -167,7 +171,9 @@ for (( j = 0; j < bot_procs; j++ )); do
     [ "$c" -gt 0 ] && problems+=("bot-$j: $c battles exited with an error ($out/bot-$j.err)")
 done
 
-echo "soak: $(( played_random + played_bot )) turns in ${elapsed} s, build $build, $procs processes"
+when="in ${elapsed} s"
+[ "$report_only" -eq 1 ] && when="(reported again from its logs)"
+echo "soak: $(( played_random + played_bot )) turns $when, build $build, $procs processes"
 echo "  random input: $played_random turns, $battles battles, $random_procs processes"
 echo "  bot: $played_bot turns, $bot_battles battles, $bot_procs processes (4 candidates a turn, 1 copy at a time)"
 longest=$(cat "$out"/random-*.log 2>/dev/null | sed -n 's/^soak .* longest_turn_frames=\([0-9]*\) longest_phase_game_seconds=\([0-9.]*\) .*/\1 \2/p' |
@@ -177,17 +183,20 @@ phase=$(cat "$out"/random-*.log 2>/dev/null | sed -n 's/^soak .* longest_phase_g
 echo "hangs: $hangs"
 echo "sanitizer reports: $reports"
 echo "crashes: $crashes"
-# Memory: each random process's peak resident size early on (after a tenth
-# of its turns) and at its end; each bot battle's peak against its turns.
+# Memory: each random process's peak resident size after a tenth, a quarter,
+# half and all of its turns, and the growth over its second half (a sanitizer
+# build grows while its quarantine of freed memory fills, then stays flat);
+# each bot battle's peak against its turns.
 for (( i = 0; i < random_procs; i++ )); do
     awk -v name="random-$i" '
         /^rss / { split($2, t, "="); split($3, k, "="); turns[n] = t[2]; kb[n] = k[2]; n++ }
+        function at(share,   m) { for (m = 0; m < n; m++) if (turns[m] >= last * share) return m; return n - 1 }
         END {
             if (n == 0) { print "memory " name ": no samples"; exit }
-            last = turns[n - 1]; early = 0
-            for (m = 0; m < n; m++) if (turns[m] >= last / 10) { early = m; break }
-            printf "memory %s: peak %.1f MB at %d turns, %.1f MB at %d turns (growth %.1f MB)\n", name,
-                   kb[early] / 1024, turns[early], kb[n - 1] / 1024, last, (kb[n - 1] - kb[early]) / 1024
+            last = turns[n - 1]; a = at(0.1); b = at(0.25); c = at(0.5)
+            printf "memory %s: peak %.1f MB at %d turns, %.1f at %d, %.1f at %d, %.1f at %d; second half %+.1f MB\n", name,
+                   kb[a] / 1024, turns[a], kb[b] / 1024, turns[b], kb[c] / 1024, turns[c], kb[n - 1] / 1024, last,
+                   (kb[n - 1] - kb[c]) / 1024
         }' "$out/random-$i.log"
 done
 if [ "$bot_procs" -gt 0 ]; then
