@@ -126,6 +126,13 @@ clock_time wall_clock_now() {
     clock_time base = std::chrono::system_clock::now();
     if (g_clock.fixed)
         base = g_clock.start + std::chrono::duration_cast<clock_time::duration>(std::chrono::duration<double>(g_clock.run));
+    // The clock type spans about 1678..2262: moves beyond it (a late --now
+    // moved on by a script, a replay's clock) stop at its ends instead of
+    // overflowing into a wrapped date.
+    using std::chrono::seconds;
+    const seconds at = std::chrono::floor<seconds>(base.time_since_epoch());
+    if (g_clock.advance >= std::chrono::duration_cast<seconds>(clock_time::duration::max()) - at) return clock_time::max();
+    if (g_clock.advance <= std::chrono::duration_cast<seconds>(clock_time::duration::min()) - at) return clock_time::min();
     return base + g_clock.advance;
 }
 

@@ -91,6 +91,18 @@ TEST(wall_clock, ScriptClockMovesByWholeMinutes) {
         EXPECT_FALSE(pb::parse_script(bad, "s.txt").ok()) << bad;
 }
 
+// The latest --now a run takes, moved on by the most a script line moves it,
+// reads as a moment after it, never as a wrapped-around date centuries before.
+TEST(wall_clock, MovesPastTheClockTypesRangeStayInOrder) {
+    pb::fix_wall_clock(*pb::parse_wall_clock("2199-12-31T00:00:00Z"));
+    const int64_t start = *pb::datetime_ticks(pb::local_datetime_now());
+    pb::advance_wall_clock(std::chrono::minutes(pb::k_clock_max_minutes));
+    EXPECT_GE(*pb::datetime_ticks(pb::local_datetime_now()), start);
+    pb::advance_wall_clock(-3 * std::chrono::minutes(pb::k_clock_max_minutes));
+    EXPECT_LT(*pb::datetime_ticks(pb::local_datetime_now()), start);
+    pb::reset_wall_clock();
+}
+
 // A fixed clock runs with the virtual frames (60 a second) and the script's moves.
 TEST(wall_clock, NowFixesTheRunsClockAndScriptsMoveIt) {
     const fs::path dir = temp_dir();
