@@ -468,6 +468,7 @@ int run_app(int argc, char** argv, const app_game& game) {
                 SDL_Event ev;
                 if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
             }
+            if (!o.headless && !bot && !replays.replaying()) follow_system_clock(std::chrono::seconds(2));
             dt = replays.before_frame(eng, dt);
             eng.step_frame(dt);
             replays.after_frame(eng);

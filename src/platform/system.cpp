@@ -160,6 +160,14 @@ void anchor_wall_clock(clock_time start) {
 
 std::chrono::seconds wall_clock_advance() { return g_clock.advance; }
 
+void follow_system_clock(std::chrono::seconds tolerance) {
+    if (!g_clock.fixed || !g_clock.anchored) return;
+    const clock_time ours = wall_clock_now();
+    if (ours == clock_time::max() || ours == clock_time::min()) return;
+    const auto drift = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now() - ours);
+    if (drift >= tolerance || drift <= -tolerance) advance_wall_clock(drift);
+}
+
 result<clock_time> parse_wall_clock(std::string_view text) {
     const std::string t(text);
     const auto bad = [&] {

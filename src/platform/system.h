@@ -71,6 +71,11 @@ bool wall_clock_fixed();
 void anchor_wall_clock(clock_time start);
 // The sum of every advance_wall_clock so far.
 std::chrono::seconds wall_clock_advance();
+// A recorded windowed run keeps its clock on the machine's: frames are capped
+// and stop in the background or while the machine sleeps, so when the two
+// drift `tolerance` apart the clock moves by whole seconds to the machine's
+// (a move a recording keeps). Does nothing to a clock fixed by --now.
+void follow_system_clock(std::chrono::seconds tolerance);
 // A wall-clock setting: an ISO-8601 UTC time ("2026-12-24T06:00:00Z",
 // "2026-12-24T06:00Z", "2026-12-24"; an offset "+09:00" instead of "Z" is
 // converted) or whole seconds since 1970-01-01 UTC ("1798092000"). Years

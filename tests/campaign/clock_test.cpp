@@ -104,6 +104,27 @@ TEST(wall_clock, MovesPastTheClockTypesRangeStayInOrder) {
 }
 
 // A fixed clock runs with the virtual frames (60 a second) and the script's moves.
+// A recorded windowed run's clock catches up with the machine's after a
+// stall (the background, a sleeping machine); --now's clock does not.
+TEST(wall_clock, ARecordedRunsClockFollowsTheMachineAfterAStall) {
+    using namespace std::chrono;
+    pb::reset_wall_clock();
+    const auto machine = floor<seconds>(system_clock::now());
+    pb::anchor_wall_clock(machine - hours(8));
+    pb::follow_system_clock(seconds(2));
+    EXPECT_LE(abs(duration_cast<seconds>(pb::wall_clock_now() - system_clock::now()).count()), 2);
+    const auto moved = pb::wall_clock_advance();
+    pb::follow_system_clock(seconds(2));  // in step: no further move
+    EXPECT_EQ(pb::wall_clock_advance(), moved);
+
+    const auto fixed = pb::clock_time(seconds(1'800'000'000));
+    pb::reset_wall_clock();
+    pb::fix_wall_clock(fixed);
+    pb::follow_system_clock(seconds(2));
+    EXPECT_EQ(pb::wall_clock_now(), fixed);
+    pb::reset_wall_clock();
+}
+
 TEST(wall_clock, NowFixesTheRunsClockAndScriptsMoveIt) {
     const fs::path dir = temp_dir();
     std::ofstream(dir / "clock.txt") << "wait 60\n"
