@@ -204,4 +204,29 @@ TEST(world_art, campaign_tiles_join_at_their_edges) {
     }
 }
 
+// Tiles of one world follow each other on the map (and show side by side on
+// wide screens): the right edge of any of them must meet the left edge of any
+// other from the sky down, with no step in the hills and no outline drawn
+// along an edge. A few rows may differ where a star or a glint falls on one.
+TEST(world_art, campaign_tiles_of_one_world_meet_without_a_seam) {
+    std::vector<raster> tiles;
+    for (int w = 1; w <= 16; ++w) tiles.push_back(rasterise("campainmap/" + std::to_string(w), 0));
+    for (const raster& r : tiles) ASSERT_TRUE(r.error.empty()) << r.error;
+    for (int world = 0; world < 4; ++world)
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b) {
+                const raster& left = tiles[world * 4 + a];
+                const raster& right = tiles[world * 4 + b];
+                int differing = 0;
+                for (int y = 0; y < left.h; ++y) {
+                    const uint8_t* p = left.rgba(left.w - 1, y);
+                    const uint8_t* q = right.rgba(0, y);
+                    bool differs = false;
+                    for (int k = 0; k < 3; ++k) differs |= std::abs(int(p[k]) - int(q[k])) > 24;
+                    differing += differs;
+                }
+                EXPECT_LE(differing, 8) << "campainmap/" << world * 4 + a + 1 << " then campainmap/" << world * 4 + b + 1;
+            }
+}
+
 }  // namespace

@@ -127,7 +127,7 @@ std::string highlight(double x, double y, double w, double h, double r) {
 }
 
 std::string ridge(double x0, double x1, double base, double crest, double amplitude, int bumps,
-                  uint32_t seed, const paint& p) {
+                  uint32_t seed, const paint& p, bool seamless) {
     scatter rnd(seed);
     std::vector<double> xs, ys;
     const int n = bumps * 2 + 1;
@@ -136,13 +136,18 @@ std::string ridge(double x0, double x1, double base, double crest, double amplit
         const double up = (i % 2 == 0) ? rnd.range(0.6, 1.0) : rnd.range(0.0, 0.35);
         ys.push_back(crest + amplitude * (1 - up));
     }
+    // Past the ends by more than any outline is wide.
+    const double run = seamless ? 24.0 : 0.0;
+    if (seamless) ys.front() = ys.back() = crest + amplitude * 0.5;
     pathd d;
-    d.M(x0, base).L(xs[0], ys[0]);
+    if (seamless) d.M(x0 - run, base + run).L(x0 - run, ys[0]).L(xs[0], ys[0]);
+    else d.M(x0, base).L(xs[0], ys[0]);
     for (int i = 0; i < n; ++i) {
         const double mx = (xs[i] + xs[i + 1]) / 2;
         d.C(mx, ys[i], mx, ys[i + 1], xs[i + 1], ys[i + 1]);
     }
-    d.L(x1, base).Z();
+    if (seamless) d.L(x1 + run, ys[n]).L(x1 + run, base + run).Z();
+    else d.L(x1, base).Z();
     return path(d, p);
 }
 

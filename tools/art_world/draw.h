@@ -58,9 +58,11 @@ std::string flower(double x, double y, double r, const std::string& petal, doubl
 std::string sparkle(double cx, double cy, double r, const std::string& colour, double opacity = 1);
 std::string highlight(double x, double y, double w, double h, double r);  // white 35 % gloss
 // Hill band: a smooth ridge between x0 and x1 with crests near `crest`
-// and a flat bottom at `base`.
+// and a flat bottom at `base`. A seamless ridge starts and ends at one
+// height and runs on past both ends, so tiles placed side by side join
+// without a step or an outline at their edges.
 std::string ridge(double x0, double x1, double base, double crest, double amplitude, int bumps,
-                  uint32_t seed, const paint& p);
+                  uint32_t seed, const paint& p, bool seamless = false);
 
 // The currency gem cube (items, currency icon), centred at (cx, cy).
 std::string currency_gem(double cx, double cy, double r, double line_w);
@@ -74,6 +76,6 @@ std::string slingshot(double cx, double cy, double size, double line_w);
 // Sky and far scenery of a map (1280 x 960, horizon at 480), shared by the
 // battle backgrounds and the campaign tiles; rich adds gradients and detail.
 std::string scenery_sky(document& doc, const theme& t, bool rich);
-std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed);
+std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed, bool seamless = false);
 
 }  // namespace art

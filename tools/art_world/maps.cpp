@@ -76,7 +76,7 @@ std::string scenery_sky(document& doc, const theme& t, bool rich) {
 }
 
 // Theme-specific far scenery: sun and clouds, sea, moon and stars, volcano.
-std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed) {
+std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed, bool seamless) {
     std::string s;
     const paint far_line = outlined(t.far, rich ? 5 : 0, shade(t.far, -0.35));
     switch (t.map) {
@@ -85,7 +85,7 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
             s += cloud(260, 250, 230, "#ffffff", screen_line);
             if (rich) s += cloud(640, 200, 170, "#ffffff", screen_line);
             s += cloud(820, 370, 150, "#ffffff", screen_line);
-            s += ridge(0, W, 700, 380, 110, 3, seed, far_line);
+            s += ridge(0, W, 700, 380, 110, 3, seed, far_line, seamless);
             break;
         case 2: {
             s += sun(300, 300, 62, rich);
@@ -114,7 +114,7 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
                 s += cloud(420, 280, 200, "#56629e", 5);
                 s += cloud(1180, 370, 130, "#56629e", 5);
             }
-            s += ridge(0, W, 720, 360, 120, 4, seed, far_line);
+            s += ridge(0, W, 720, 360, 120, 4, seed, far_line, seamless);
             break;
         default: {
             // Volcano cone with a glowing crater and a lava tongue.
@@ -132,7 +132,7 @@ std::string scenery_far(document& doc, const theme& t, bool rich, uint32_t seed)
                 for (int i = 0; i < 18; ++i)
                     s += circle(rnd.range(0, W), rnd.range(60, 600), rnd.range(3, 7), fill("#ffb347", rnd.range(0.5, 0.9)));
             }
-            s += ridge(0, W, 740, 470, 90, 3, seed, far_line);
+            s += ridge(0, W, 740, 470, 90, 3, seed, far_line, seamless);
             break;
         }
     }

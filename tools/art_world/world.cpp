@@ -204,19 +204,22 @@ document tile(int worldbg) {
     const theme& t = theme_of(map);
     scatter rnd(uint32_t(worldbg * 7919));
     document doc(W, H);
-    doc << scenery_sky(doc, t, true) << scenery_far(doc, t, true, uint32_t(map * 977 + variant));
+    doc << scenery_sky(doc, t, true) << scenery_far(doc, t, true, uint32_t(map * 977 + variant), true);
 
-    // Land, flat at both edges so neighbouring tiles join.
+    // Land, flat at both edges so neighbouring tiles join; its sides and
+    // bottom lie outside the tile, so no outline draws a seam there.
+    constexpr double out = 24;
     pathd land;
-    land.M(0, ground_y).C(320, ground_y - 30, 520, ground_y + 25, 640, ground_y).C(760, ground_y - 25, 960, ground_y + 30, W, ground_y)
-        .L(W, H).L(0, H).Z();
+    land.M(-out, ground_y).L(0, ground_y).C(320, ground_y - 30, 520, ground_y + 25, 640, ground_y)
+        .C(760, ground_y - 25, 960, ground_y + 30, W, ground_y).L(W + out, ground_y).L(W + out, H + out).L(-out, H + out).Z();
     doc << path(land, outlined(doc.linear(0, 0, 0, 1, {{0, t.top}, {0.5, t.top_dark}, {1, t.soil}}), L));
     doc << landmark(t, variant, rnd);
 
     // The road the unit walks along, straight where it meets the edges.
     pathd road;
-    road.M(0, road_top).C(400, road_top - 20, 880, road_top + 20, W, road_top).L(W, road_bottom)
-        .C(880, road_bottom + 20, 400, road_bottom - 20, 0, road_bottom).Z();
+    road.M(-out, road_top).L(0, road_top).C(400, road_top - 20, 880, road_top + 20, W, road_top).L(W + out, road_top)
+        .L(W + out, road_bottom).L(W, road_bottom).C(880, road_bottom + 20, 400, road_bottom - 20, 0, road_bottom)
+        .L(-out, road_bottom).Z();
     doc << path(road, outlined(t.path, L));
     doc << landmark_front(t, variant);
     for (int i = 0; i < 10; ++i)
