@@ -89,6 +89,12 @@ bool number(std::string_view s, T& out, int base = 10) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
     return ec == std::errc() && p == s.data() + s.size();
 }
+// What a recording can hold: a start clock up to the last moment --now takes
+// (2200-01-01 UTC) and clock moves within ten thousand years, so neither can
+// overflow the clock's arithmetic when played back.
+constexpr int64_t k_latest_clock = 7258118400;
+constexpr int64_t k_farthest_move = 315576000000;
+
 bool real(std::string_view s, float& out) {
     if (s.empty()) return false;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -206,7 +212,8 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
         if (!header_done) {
             if (w[0] == "game" && w.size() == 2) { r.game_version = std::string(w[1]); have_game = true; continue; }
             if (w[0] == "seed" && w.size() == 2 && number(w[1], r.seed)) { have_seed = true; continue; }
-            if (w[0] == "clock" && w.size() == 2 && number(w[1], r.clock) && r.clock >= 0) continue;
+            if (w[0] == "clock" && w.size() == 2 && number(w[1], r.clock) && r.clock >= 0 && r.clock < k_latest_clock)
+                continue;
             if (w[0] == "language" && w.size() == 2 && number(w[1], r.language)) continue;
             if (w[0] == "option" && w.size() == 3 && plain(w[1]) && plain(w[2])) {
                 r.options.emplace_back(std::string(w[1]), std::string(w[2]));
@@ -241,7 +248,8 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
             if (w.size() != want || (want == 4 && (!real(w[2], ev.a) || !real(w[3], ev.b)))) return bad("bad input event");
         } else if (what == "step" && w.size() == 3 && real(w[2], ev.a) && ev.a >= 0.0f) {
             ev.kind = replay_event_kind::step;
-        } else if (what == "view" && w.size() == 5 && real(w[2], ev.a) && real(w[3], ev.b) && real(w[4], ev.c)) {
+        } else if (what == "view" && w.size() == 5 && real(w[2], ev.a) && real(w[3], ev.b) && real(w[4], ev.c) &&
+                   ev.a > 0.0f && ev.b > 0.0f && ev.c > 0.0f) {
             ev.kind = replay_event_kind::view;
         } else if (what == "timescale" && w.size() == 3 && real(w[2], ev.a)) {
             ev.kind = replay_event_kind::timescale;
@@ -249,7 +257,8 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
             ev.kind = replay_event_kind::scene;
             ev.text = static_cast<uint32_t>(r.texts.size());
             r.texts.emplace_back(w[2]);
-        } else if (what == "clock" && w.size() == 3 && number(w[2], ev.n)) {
+        } else if (what == "clock" && w.size() == 3 && number(w[2], ev.n) && ev.n >= -k_farthest_move &&
+                   ev.n <= k_farthest_move) {
             ev.kind = replay_event_kind::clock;
         } else {
             return bad("unknown event \"" + std::string(what) + "\"");

@@ -120,12 +120,20 @@ TEST(ReplayFile, BadEventLinesAreDamageNamingTheLine) {
     const std::string body = text.substr(0, text.rfind("end ")) + "8 back\n";
     // The resigned file itself is good.
     ASSERT_TRUE(pb::parse_replay(resigned(body), "1.2.3"));
-    for (const char* line : {"7 down 1 2\n", "500 back\n", "9 jump\n", "9 down 1\n", "9 step nan\n", "9 scene a b\n"}) {
+    for (const char* line : {"7 down 1 2\n", "500 back\n", "9 jump\n", "9 down 1\n", "9 step nan\n", "9 scene a b\n",
+                             "9 view 0 720 3.6\n", "9 view 1280 -1 3.6\n", "9 view 1280 720 0\n",
+                             "9 clock 9000000000000000000\n", "9 clock -9000000000000000000\n"}) {
         SCOPED_TRACE(line);
         auto parsed = pb::parse_replay(resigned(body + line), "1.2.3");
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.message().find("damaged: line"), std::string::npos) << parsed.message();
     }
+    // A start clock past the last one --now takes would overflow the clock.
+    const size_t at = body.find("clock ");
+    ASSERT_NE(at, std::string::npos);
+    std::string late = body;
+    late.replace(at, body.find('\n', at) - at, "clock 9000000000000000000");
+    EXPECT_FALSE(pb::parse_replay(resigned(late), "1.2.3"));
 }
 
 TEST(ReplayFile, KeepsTheLastTwentyBattlesNumberedByTheGame) {
