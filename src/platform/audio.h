@@ -77,6 +77,13 @@ public:
     // The app lost focus or was minimised (true) or came back (false).
     void set_app_paused(bool paused);
     bool app_paused() const { return app_paused_; }
+    // In a process copy made by fork(): the device and its mixer thread belong
+    // to the parent (the copy has no mixer thread, and a lock that thread held
+    // at the fork stays held), so the copy plays on silently, never touching them.
+    void abandon_after_fork() {
+        device_open_ = false;
+        mode_ = audio_mode::simulated;
+    }
 
     // The clip behind a resource path, ".ogg" tried before ".wav"; cached by path
     // and asset root. A missing or unreadable clip returns null and logs one

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/audio.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 
@@ -94,6 +95,7 @@ result<std::vector<std::string>> run_forked_trials(int count, int jobs, const st
             for (const running_copy& other : running) ::close(other.fd);
             set_log_level(log_level::off);
             progress_store().abandon_after_fork();
+            audio().abandon_after_fork();
             write_all(fds[1], trial(i));
             ::_exit(0);
         }

@@ -7,6 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include <SDL.h>
+#include <sys/wait.h>
+
 #include "fixture.h"
 
 namespace audio_test {
@@ -82,6 +85,42 @@ TEST_F(AudioDevice, DummyDriverPlaysThroughTheMixer) {
     EXPECT_FALSE(fx.is_playing());
     fx.play();  // simulated again
     EXPECT_TRUE(fx.is_playing());
+}
+
+// A copy of the process made while the mixer thread holds the device's lock
+// (the bot's trials fork at any moment) must not wait for that lock: the copy
+// has no mixer thread to release it. After abandon_after_fork it plays on
+// silently and ends.
+TEST_F(AudioDevice, AForkedCopyPlaysOnSilentlyWithoutTheParentsDevice) {
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    pb::audio_source& fx = source("touch", {.clip = "sound/sfx/touch"});
+    fx.play();
+    SDL_AudioDeviceID device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 8 && !device; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device = id;
+    ASSERT_NE(device, 0u);
+    SDL_LockAudioDevice(device);  // as if the mixer thread were mixing at the fork
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pb::audio().abandon_after_fork();
+        fx.stop();
+        fx.play();
+        pb::audio().set_app_paused(true);
+        pb::audio().set_app_paused(false);
+        pb::audio().update(0.1f);
+        _exit(fx.is_playing() && pb::audio().mode() == pb::audio_mode::simulated ? 0 : 1);
+    }
+    SDL_UnlockAudioDevice(device);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    for (int waited = 0; waited < 5000 && waitpid(pid, &status, WNOHANG) == 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the copy waited for the parent's sound device";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The loudest sample the mixer puts out over at least `buffers` device buffers.
