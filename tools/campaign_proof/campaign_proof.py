@@ -6,11 +6,16 @@ would meet it:
 
   * with unit 1 (Pell): every player owns it from the first start and every
     stage allows it, including the restricted ones;
-  * at the expected level of that stage, rising evenly from level 0 at stage 1
-    to level 3 at stage 200, rounded to the nearest whole level (the level the
-    stage table is balanced for, assets/data/README.md): stages 1-34 level 0,
-    35-100 level 1, 101-166 level 2, 167-200 level 3 (the roster shows them
-    one higher);
+  * at a level whose mean over the stage's seeds is the expected level of the
+    stage, x = 3 (s - 1) / 199, rising evenly from level 0 at stage 1 to level
+    3 at stage 200 (the level the stage table is balanced for,
+    assets/data/README.md). A player's level comes in whole steps, but players
+    reach each level at different stages: at stage s a share frac(x) of them
+    already owns level floor(x) + 1, the rest floor(x). Of the N seeds the
+    first round(N frac(x)) play at floor(x) + 1, the others at floor(x) (the
+    roster shows them one higher). So no stage has every player step up at
+    once, and the measured curve follows the expected level, not a rounding
+    of it;
   * with no cubes, so no revive: a win is a clear on the unit's own hit points.
 
 Each (stage, seed) runs in its own data folder, prepared by a first start of
@@ -37,8 +42,16 @@ LINE = re.compile(r"^bot: (.*)$", re.M)
 
 
 def expected_level(stage):
-    """The stored (0-based) level a player meets stage `stage` (1..200) with."""
-    return int(3 * (stage - 1) / 199 + 0.5)
+    """The mean stored (0-based) level players meet stage `stage` (1..200) with."""
+    return 3 * (stage - 1) / 199
+
+
+def seed_level(stage, seed, seeds):
+    """The stored level of run `seed` (1..seeds): a share frac(x) of the seeds one above floor(x)."""
+    x = expected_level(stage)
+    low = int(x)
+    upper = int(seeds * (x - low) + 0.5)
+    return low + 1 if seed <= upper else low
 
 
 def parse_stages(text):
@@ -67,18 +80,18 @@ def prepare(exe, data_dir, level):
     db.close()
 
 
-def play(exe, stage, seed, candidates, work, extra):
+def play(exe, stage, seed, level, candidates, work, extra):
     """One run; a run that fails is tried once more (a busy machine can refuse a fork)."""
     try:
-        return play_once(exe, stage, seed, candidates, work, extra)
+        return play_once(exe, stage, seed, level, candidates, work, extra)
     except (RuntimeError, subprocess.CalledProcessError) as first:
         print(f"campaign_proof: {first}; trying once more", file=sys.stderr)
-        return play_once(exe, stage, seed, candidates, work, extra)
+        return play_once(exe, stage, seed, level, candidates, work, extra)
 
 
-def play_once(exe, stage, seed, candidates, work, extra):
+def play_once(exe, stage, seed, level, candidates, work, extra):
     data_dir = tempfile.mkdtemp(prefix=f"s{stage}-k{seed}-", dir=work)
-    prepare(exe, data_dir, expected_level(stage))
+    prepare(exe, data_dir, level)
     cmd = ["nice", "-n", "10", exe, "--headless", "--bot", "--mode", "campaign", "--stage", str(stage),
            "--unit", "1", "--seed", str(seed), "--data-dir", data_dir, "--bot-candidates", str(candidates),
            "--bot-jobs", "1", "--log-level", "error"] + extra
@@ -87,6 +100,7 @@ def play_once(exe, stage, seed, candidates, work, extra):
     if out.returncode != 0 or not m:
         raise RuntimeError(f"stage {stage} seed {seed}: exit {out.returncode}: {out.stderr.strip()[-300:]}")
     fields = dict(kv.split("=", 1) for kv in m.group(1).split())
+    fields["level"] = str(level + 1)
     return stage, seed, fields
 
 
@@ -100,7 +114,9 @@ def write_table(path, stages, runs):
         # A stage cleared by the blow that also felled the unit leaves it 0.
         hp_left = [100.0 * max(0, int(r["hp"])) / max(1, int(r["maxhp"])) if r["result"] == "clear" else 0.0
                    for r in rs]
-        rows.append({"stage": s, "level": expected_level(s) + 1, "seeds": len(rs), "wins": len(wins),
+        # The level as the roster shows it, the mean over the stage's runs.
+        level = round(sum(int(r["level"]) for r in rs) / len(rs), 2)
+        rows.append({"stage": s, "level": level, "seeds": len(rs), "wins": len(wins),
                      "win_rate": round(len(wins) / len(rs), 3),
                      "turns": round(sum(int(r["turns"]) for r in rs) / len(rs), 2),
                      "hp_left_pct": round(sum(hp_left) / len(rs), 1)})
@@ -112,7 +128,7 @@ def write_table(path, stages, runs):
 
 
 def write_runs(path, runs):
-    keys = ["stage", "seed", "result", "turns", "hp", "maxhp", "kills", "score", "frames", "trial_frames"]
+    keys = ["stage", "seed", "level", "result", "turns", "hp", "maxhp", "kills", "score", "frames", "trial_frames"]
     with open(path, "w", newline="") as f:
         w = csv.writer(f)
         w.writerow(keys)
@@ -141,7 +157,7 @@ def plot(path, rows):
     ax1.set_ylim(0, 105)
     ax1.grid(alpha=0.3)
     ax1.legend(loc="upper left", fontsize=8)
-    ax1.set_title("Campaign difficulty: the bot with unit 1 at the expected level, no revive")
+    ax1.set_title("Campaign difficulty: the bot with unit 1 at the expected level (mean over seeds), no revive")
     for b in (50, 100, 150):
         ax1.axvline(b + 0.5, color="grey", lw=0.8, ls=":")
         ax2.axvline(b + 0.5, color="grey", lw=0.8, ls=":")
@@ -157,7 +173,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--pellbrook", required=True, help="the game's executable")
     ap.add_argument("--stages", default="1-200", help="stages, e.g. 1-200 or 1,5,9-12 (default 1-200)")
-    ap.add_argument("--seeds", type=int, default=3, help="seeds per stage, 1..N (default 3)")
+    ap.add_argument("--seeds", type=int, default=10, help="seeds per stage, 1..N (default 10)")
     ap.add_argument("--jobs", type=int, default=8, help="runs at once, at most 8 (default 8)")
     ap.add_argument("--candidates", type=int, default=96, help="the bot's candidate pulls per turn (default 96)")
     ap.add_argument("--out", required=True, help="CSV table to write")
@@ -179,8 +195,8 @@ def main():
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="campaign-proof-") as work:
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            futures = [pool.submit(play, exe, s, k, args.candidates, work, []) for s in stages
-                       for k in range(1, args.seeds + 1)]
+            futures = [pool.submit(play, exe, s, k, seed_level(s, k, args.seeds), args.candidates, work, [])
+                       for s in stages for k in range(1, args.seeds + 1)]
             done = 0
             for fut in concurrent.futures.as_completed(futures):
                 done += 1

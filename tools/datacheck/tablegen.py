@@ -183,6 +183,7 @@ def wave_turns(rng, i, count, boss):
     x = i / 199
     weights = [(1, int(10 + 20 * x)), (2, 40), (3, int(50 - 20 * x))]
     turns = [1]
+    gaps = []
     for w in range(1, count):
         gap = pick(rng, weights)
         if i < 10:
@@ -191,6 +192,9 @@ def wave_turns(rng, i, count, boss):
             gap = max(gap, 3)             # room to deal with the boss first
         if i >= 140:
             gap = max(gap, 2)             # late stages: never a wave on each of two turns running
+        elif i >= 100 and gap == 1 and 1 in gaps:
+            gap = 2                       # forest: at most one pair of waves on turns running
+        gaps.append(gap)
         turns.append(turns[-1] + gap)
     return turns
 
