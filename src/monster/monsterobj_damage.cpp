@@ -40,10 +40,12 @@ void monsterobj::SetDamage(int32_t num) {
         if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);
         g.CheckQuest(12, nowindex);
     }
-    // An attack cut short by death (a charge, a shot in flight) still ends
-    // once, so the monsters' turn is not held up.
-    EndAttack();
     SetMonState(mon_dead);
+    // An attack cut short by death (a charge, a shot in flight) still ends
+    // once, so the monsters' turn is not held up. Last: ending the turn can
+    // bring the next monster into this very slot, which must not then be
+    // marked dead.
+    EndAttack();
 }
 
 void monsterobj::on_contact_begin(const pb::contact_info& c) {

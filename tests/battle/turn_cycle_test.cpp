@@ -157,6 +157,36 @@ TEST_F(Battle, MonstersTurnWithTwoAttackersEndsWhenBothHaveReportedOrAfterFiveSe
     EXPECT_LE(frames, 5 * 60 + 2);  // the monsters' turn never outlasts 5 s
 }
 
+// The last attacker of the monsters' turn dies in its own attack: ending that
+// attack ends the turn, and the turn end brings the next monster into the
+// slot just freed. The newcomer must arrive alive, or no turn ever comes again.
+TEST_F(Battle, AMonsterArrivingInTheSlotOfTheLastAttackerWhoDiedArrivesAlive) {
+    start({.seed = 5});
+    expect_played("await player_turn 600\n");
+    ASSERT_EQ(alive_monsters(), 1);
+    monsterobj* m = nullptr;
+    for (int i = 0; i < 32 && !m; ++i) m = mons().Slot(i);
+    ASSERT_NE(m, nullptr);
+    gm().mobcreatecool = 1;  // the next turn end brings a monster
+    g().tstate = globalsingleton::game_enemyturn;
+    m->nowcooltime = 1;
+    ASSERT_TRUE(m->IsMonsterAttack());
+    ASSERT_TRUE(m->AttackPending());
+    const int turn = gm().totalturncount;
+    m->SetDamage(1000000);
+    EXPECT_EQ(gm().totalturncount, turn + 1);
+    ASSERT_EQ(alive_monsters(), 1);
+    for (int i = 0; i < 32; ++i)
+        if (monsterobj* n = mons().Slot(i)) {
+            EXPECT_NE(n->monstate, monsterobj::mon_dead);
+            EXPECT_EQ(n->nowhp, n->maxhp);
+        }
+    // And the battle plays on: the newcomer lands and the player's next turn ends.
+    expect_played("await player_turn 600\npull unit 0.3 -0.3 4\n");
+    for (int f = 0; f < 1500 && gm().totalturncount == turn + 1; ++f) hr().frames(1);
+    EXPECT_EQ(gm().totalturncount, turn + 2);
+}
+
 TEST_F(Battle, PressesDuringTheMonstersTurnWarnAtMostOncePerSecond) {
     start({.seed = 5});
     g().tstate = globalsingleton::game_enemyturn;
