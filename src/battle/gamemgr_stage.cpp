@@ -15,6 +15,7 @@
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
+#include "ui/weather.h"
 
 namespace {
 
@@ -98,23 +99,8 @@ void gamemgr::SetWeather() {
 void gamemgr::ApplyWeather(int32_t kind) {
     pb::camera_effects* fx = pb::camera_effects::find(eng());
     if (!fx) return;
-    switch (kind) {
-        case 1:
-            fx->rain.enable();
-            PlaySFX(sfxmgr::rain);
-            break;
-        case 2: fx->snow.enable(); break;
-        case 3: fx->blizzard.enable(); break;
-        case 4:
-            fx->grading.preset = 2;
-            fx->grading.enable();
-            break;
-        case 5:
-            fx->grading.preset = 1;
-            fx->grading.enable();
-            break;
-        default: break;
-    }
+    SwitchOnWeather(*fx, kind);
+    if (kind == 1) PlaySFX(sfxmgr::rain);
 }
 
 // ---------------------------------------------------------------------------

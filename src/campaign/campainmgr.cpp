@@ -15,6 +15,7 @@
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
+#include "ui/weather.h"
 
 namespace {
 
@@ -261,20 +262,7 @@ void campainmgr::SetWeather() {
     const stagedata* row = StageRow(g.nowstage);
     pb::camera_effects* fx = pb::camera_effects::find(eng());
     if (!row || !fx) return;
-    switch (row->weatherkind) {
-        case 1: fx->rain.enable(); break;
-        case 2: fx->snow.enable(); break;
-        case 3: fx->blizzard.enable(); break;
-        case 4:
-            fx->grading.preset = 2;
-            fx->grading.enable();
-            break;
-        case 5:
-            fx->grading.preset = 1;
-            fx->grading.enable();
-            break;
-        default: break;
-    }
+    SwitchOnWeather(*fx, row->weatherkind);
 }
 
 void campainmgr::LoadUnitIdle() {

@@ -8,29 +8,13 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
+#include "platform/text_words.h"
 
 namespace pb {
 
 namespace {
 
 constexpr std::string_view k_magic = "pellbrook-pictures 1";
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-bool to_int(std::string_view s, int& out) {
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
-}
 
 // A resource path as the asset root takes it: relative, inside it, plain bytes.
 bool plain_path(std::string_view p) {
@@ -70,16 +54,16 @@ result<picture_list> parse_picture_list(std::string_view text) {
             if (line != k_magic) return error{"not a picture list"};
             continue;
         }
-        const auto w = words_of(line);
+        const auto w = split_words(line);
         if (line_no == 2) {
-            if (w.size() != 3 || w[0] != "screen" || !to_int(w[1], list.screen_w) || !to_int(w[2], list.screen_h) ||
+            if (w.size() != 3 || w[0] != "screen" || !parse_int(w[1], list.screen_w) || !parse_int(w[2], list.screen_h) ||
                 list.screen_w <= 0 || list.screen_h <= 0 || list.screen_w > 16384 || list.screen_h > 16384)
                 return error{"picture list without a screen size"};
             continue;
         }
         if (w.size() != 4) continue;
         picture_key k;
-        if (!plain_word(w[0]) || !to_int(w[1], k.bucket) || texture_cache::bucket_for(float(k.bucket)) != k.bucket ||
+        if (!plain_word(w[0]) || !parse_int(w[1], k.bucket) || texture_cache::bucket_for(float(k.bucket)) != k.bucket ||
             (w[2] != "g" && w[2] != "-") || !plain_path(w[3]))
             continue;
         k.scene = std::string(w[0]);

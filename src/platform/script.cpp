@@ -8,34 +8,12 @@
 
 #include "platform/engine.h"
 #include "platform/system.h"
+#include "platform/text_words.h"
 #include "platform/ui.h"
 
 namespace pb {
 
 namespace {
-
-std::vector<std::string_view> split_words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-bool parse_float(std::string_view s, float& out) {
-    // std::from_chars for float is in libstdc++ 11+; it is locale-independent.
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-bool parse_int(std::string_view s, int& out) {
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
-}
 
 struct await_entry {
     std::string name;
