@@ -46,6 +46,52 @@ done
 # Nothing of the build tree or its stamps in the package.
 if find "$root" -name '.*' -o -name '*.stamp' | grep -q .; then fail "build stamps in the package"; fi
 
+# The copyright file (Debian's machine-readable format): the licence of a file
+# is that of the last Files stanza whose patterns match it, and every licence
+# named there has its own License paragraph with the text.
+copyright=$root/usr/share/doc/pellbrook/copyright
+licence_of() {
+    awk -v path="$1" '
+        function glob_re(p) { gsub(/[.+^$(){}|\[\]\\]/, "\\\\&", p); gsub(/\*/, ".*", p); gsub(/\?/, ".", p); return "^" p "$" }
+        /^Files:/ { files = 1; matched = 0; sub(/^Files:/, "") }
+        files && /^[^ ]/ && !/^Files:/ { files = 0 }
+        files { for (i = 1; i <= NF; i++) if (path ~ glob_re($i)) matched = 1 }
+        /^License:/ && matched { licence = $2; matched = 0 }
+        END { print licence }' "$copyright"
+}
+while read -r file want; do
+    got=$(licence_of "$file")
+    [ "$got" = "$want" ] || fail "the copyright file gives /$file the licence '${got:-none}', not $want"
+done <<EOF
+usr/games/pellbrook Zlib
+usr/share/applications/$id.desktop Zlib
+usr/share/man/man6/pellbrook.6.gz Zlib
+usr/share/pellbrook/assets/logo.svg CC-BY-4.0
+usr/share/pellbrook/assets/data/common/units.json CC-BY-4.0
+usr/share/pellbrook/assets/data/en/words.txt CC-BY-4.0
+usr/share/pellbrook/assets/sound/sfx/bounce.wav CC-BY-4.0
+usr/share/icons/hicolor/48x48/apps/$id.png CC-BY-4.0
+usr/share/pellbrook/assets/font/RacingSansOne-Regular.ttf OFL-1.1
+usr/share/pellbrook/assets/font/BlackHanSans-Regular.ttf OFL-1.1
+usr/share/pellbrook/assets/font/nishiki-teki.ttf OFL-1.1
+usr/share/pellbrook/assets/font/ZCOOLQingKeHuangYou-Regular.ttf OFL-1.1
+usr/share/metainfo/$id.metainfo.xml CC0-1.0
+EOF
+for licence in Zlib CC-BY-4.0 OFL-1.1; do
+    # A stand-alone paragraph: "License: NAME" with no Files line before it,
+    # followed by the licence's text.
+    lines=$(awk -v name="$licence" '
+        /^$/ { files = 0; inside = 0 } /^Files:/ { files = 1 }
+        /^License:/ { inside = !files && $2 == name && NF == 2; next }
+        inside && /^ / { n++ } END { print n + 0 }' "$copyright")
+    [ "$lines" -ge 15 ] || fail "the copyright file lacks the text of $licence ($lines lines)"
+done
+grep -q 'This notice may not be removed or altered from any source distribution' "$copyright" || fail "no zlib text"
+grep -q 'Creative Commons Attribution 4.0 International Public License' "$copyright" || fail "no CC BY 4.0 text"
+grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$copyright" || fail "no OFL 1.1 text"
+[ ! -e "$root/usr/share/pellbrook/assets/LICENSE" ] || fail "the assets' licence is installed beside them, not only in the copyright file"
+grep -q '<project_license>Zlib</project_license>' "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo's project_license is not Zlib"
+
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.txt" 2>&1 ||
     { cat "$work/appstream.txt" >&2; fail "appstreamcli validate"; }
