@@ -162,9 +162,10 @@ TEST_P(every_clip, exists_as_16_bit_mono_pcm_without_clipping_or_dc) {
     EXPECT_TRUE(w->rate == 22050 || w->rate == 44100) << w->rate;
     ASSERT_FALSE(w->samples.empty());
 
-    // Normalised with headroom: peak about -3 dBFS, never at full scale.
+    // Levelled by loudness with headroom: the peak falls where the clip's
+    // loudness puts it, but never near full scale.
     const float p = peak(w->samples);
-    EXPECT_GT(p, 0.5f) << "quieter than -6 dBFS";
+    EXPECT_GT(p, 0.1f) << "peaks under -20 dBFS";
     EXPECT_LT(p, 0.9f) << "less than 1 dB of headroom";
     const auto full = std::count_if(w->raw.begin(), w->raw.end(), [](int16_t v) { return v >= 32767 || v <= -32767; });
     EXPECT_EQ(full, 0) << "samples at full scale";

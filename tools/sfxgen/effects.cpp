@@ -129,7 +129,7 @@ clip slow() {
           .hold = 0.35f, .release = 0.25f, .gain = 0.6f}},
         {{.shape = wave::noise, .freq = 9000, .attack = 0.005f, .decay = 0.3f, .sustain = 0.2f, .hold = 0.1f,
           .release = 0.2f, .lowpass = 5000, .lowpass_sweep = -4, .gain = 0.25f, .seed = 5}},
-    }, .reverb_mix = 0.3f});
+    }, .reverb_mix = 0.3f, .presence = 0.9f});
 }
 
 clip jump() {
@@ -155,12 +155,19 @@ clip portal() {
 }
 
 clip step() {
+    // A low thud with a knock on top, so a small speaker still hears the landing.
     return render_effect({.layers = {
         {{.shape = wave::sine, .freq = 95, .pitch_drop = 1, .pitch_drop_time = 0.015f, .attack = 0.001f,
-          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.9f}},
+          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.38f}},
+        {{.shape = wave::triangle, .freq = 330, .pitch_drop = 0.8f, .pitch_drop_time = 0.01f, .attack = 0.001f,
+          .decay = 0.08f, .sustain = 0, .hold = 0, .release = 0.01f,
+          .partials = {{.ratio = 2.3f, .level = 0.5f, .decay = 0.03f}}, .gain = 0.5f}},
         {{.shape = wave::noise, .freq = 4000, .attack = 0.001f, .decay = 0.05f, .sustain = 0, .hold = 0,
-          .release = 0.01f, .lowpass = 700, .gain = 0.5f, .seed = 13}},
-    }});
+          .release = 0.01f, .lowpass = 700, .gain = 0.4f, .seed = 13}},
+        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.04f, .sustain = 0, .hold = 0,
+          .release = 0.01f, .formants = {{.from = 1900, .to = 1200, .resonance = 0.7f}}, .gain = 0.8f,
+          .seed = 14}},
+    }, .presence = 1.0f});
 }
 
 clip bounce() {
@@ -171,7 +178,7 @@ clip bounce() {
           .release = 0.02f, .partials = {{.ratio = 2, .level = 0.2f}}, .gain = 0.8f}},
         {{.shape = wave::noise, .freq = 6000, .attack = 0.0005f, .decay = 0.012f, .sustain = 0, .hold = 0,
           .release = 0.003f, .lowpass = 2500, .gain = 0.3f, .seed = 15}},
-    }});
+    }, .presence = 1.1f});
 }
 
 clip pop() {
@@ -198,11 +205,12 @@ clip buzz() {
     effect_def e;
     for (float at : {0.0f, 0.17f}) {
         e.layers.push_back({{.shape = wave::saw, .freq = 140, .attack = 0.005f, .decay = 0.02f, .sustain = 0.8f,
-                             .hold = 0.1f, .release = 0.02f, .lowpass = 1600,
+                             .hold = 0.1f, .release = 0.02f, .lowpass = 2800,
                              .partials = {{.ratio = 1.02f, .level = 0.8f, .shape = wave::square}},
                              .gain = 0.4f},
                             at});
     }
+    e.presence = 0.5f;
     return render_effect(e);
 }
 
@@ -321,13 +329,13 @@ clip rain() {
 
 std::vector<recipe> channel_recipes() {
     return {
-        {"sound/sfx/touch", "button press: a soft short tick", touch},
-        {"sound/sfx/levelup", "roster level up: rising arpeggio to a held note", levelup},
-        {"sound/sfx/newhero", "roster new unit: sparkle sweep, fanfare run and chord", newhero},
-        {"sound/sfx/exp", "roster experience gain: two-note sparkle", exp_gain},
-        {"sound/sfx/cube", "currency pickup: coin blip jumping a fourth", cube},
-        {"sound/sfx/gameover", "defeat: slow falling line ending on a wobbling low note", gameover},
-        {"sound/sfx/heal", "unit healed: shimmering rising arpeggio", heal},
+        {"sound/sfx/touch", "button press: a soft short tick", touch, category::ui},
+        {"sound/sfx/levelup", "roster level up: rising arpeggio to a held note", levelup, category::reward},
+        {"sound/sfx/newhero", "roster new unit: sparkle sweep, fanfare run and chord", newhero, category::stinger},
+        {"sound/sfx/exp", "roster experience gain: two-note sparkle", exp_gain, category::reward},
+        {"sound/sfx/cube", "currency pickup: coin blip jumping a fourth", cube, category::reward},
+        {"sound/sfx/gameover", "defeat: slow falling line ending on a wobbling low note", gameover, category::stinger},
+        {"sound/sfx/heal", "unit healed: shimmering rising arpeggio", heal, category::reward},
         {"sound/sfx/slow", "slow motion begins: tape-stop wind-down", slow},
         {"sound/sfx/jump", "unit launched: rising bwoop and swish", jump},
         {"sound/sfx/portal", "portal opens: warbling magic swirl", portal},
@@ -335,13 +343,13 @@ std::vector<recipe> channel_recipes() {
         {"sound/sfx/bounce", "unit bounces off a wall or monster: rubbery boing", bounce},
         {"sound/sfx/pop", "unit projectile runs out: bubble pop", pop},
         {"sound/sfx/hit", "projectile impact: thwack", hit},
-        {"sound/sfx/buzz", "warning and refusal: two low buzzes", buzz},
-        {"sound/sfx/rain", "rain weather: seamless 8 s loop", rain},
-        {"sound/sfx/combo", "combo strike: hit, bright arpeggio and bell", combo},
+        {"sound/sfx/buzz", "warning and refusal: two low buzzes", buzz, category::ui},
+        {"sound/sfx/rain", "rain weather: seamless 8 s loop", rain, category::ambience},
+        {"sound/sfx/combo", "combo strike: hit, bright arpeggio and bell", combo, category::reward},
         {"sound/sfx/guard", "shield blocks a shot: metallic clang", guard},
-        {"sound/sfx/win", "stage clear: victory fanfare", win},
+        {"sound/sfx/win", "stage clear: victory fanfare", win, category::stinger},
         {"sound/sfx/attack", "default unit attack: slingshot snap and swish", default_attack},
-        {"sound/sfx/damage", "default unit hurt: short oof with a thump", default_damage},
+        {"sound/sfx/damage", "default unit hurt: short oof with a thump", default_damage, category::voice},
     };
 }
 

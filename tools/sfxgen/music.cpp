@@ -203,11 +203,11 @@ clip volcano() {
 
 std::vector<recipe> music_recipes() {
     return {
-        {"sound/bgm/title", "title and campaign music: G major, 100 bpm, 16 bars loop", title_theme},
-        {"sound/bgm/1", "battle music, meadow: C major, 112 bpm, 16 bars loop", meadow},
-        {"sound/bgm/2", "battle music, lagoon beach: F major calypso, 100 bpm, 16 bars loop", lagoon},
-        {"sound/bgm/3", "battle music, moonlit forest: A minor waltz, 84 bpm, 16 bars loop", moonlit_forest},
-        {"sound/bgm/4", "battle music, volcano: D minor, 120 bpm, 16 bars loop", volcano},
+        {"sound/bgm/title", "title and campaign music: G major, 100 bpm, 16 bars loop", title_theme, category::music},
+        {"sound/bgm/1", "battle music, meadow: C major, 112 bpm, 16 bars loop", meadow, category::music},
+        {"sound/bgm/2", "battle music, lagoon beach: F major calypso, 100 bpm, 16 bars loop", lagoon, category::music},
+        {"sound/bgm/3", "battle music, moonlit forest: A minor waltz, 84 bpm, 16 bars loop", moonlit_forest, category::music},
+        {"sound/bgm/4", "battle music, volcano: D minor, 120 bpm, 16 bars loop", volcano, category::music},
     };
 }
 
