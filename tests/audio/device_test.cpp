@@ -125,7 +125,11 @@ TEST_F(AudioDevice, AForkedCopyPlaysOnSilentlyWithoutTheParentsDevice) {
 
 // The loudest sample the mixer puts out over at least `buffers` device buffers.
 int output_peak(int buffers) {
-    pb::audio().take_output_level();  // what was mixed before the change
+    // What was mixed before the change, and the next buffer, which still
+    // starts with the limiter's look-ahead of audio from before it.
+    pb::audio().take_output_level();
+    for (int waited = 0; waited < 3000 && pb::audio().take_output_level().buffers == 0; waited += 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     pb::output_level seen;
     for (int waited = 0; waited < 3000 && seen.buffers < uint64_t(buffers); waited += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "dsp.h"
 
@@ -81,11 +83,15 @@ std::vector<double> block_powers(const std::vector<double>& power, int rate, siz
     return out;
 }
 
-double momentary_max(const std::vector<float>& s, int rate, double speaker_highpass_hz) {
-    double best = 0;
-    for (double p : block_powers(weighted_power(s, rate, speaker_highpass_hz), rate, size_t(rate) / 100))
-        best = std::max(best, p);
-    return lufs(best);
+// The loudest momentary loudness and where its window starts, in seconds.
+std::pair<double, double> momentary_max(const std::vector<float>& s, int rate, double speaker_highpass_hz) {
+    const size_t hop = size_t(rate) / 100;
+    const auto blocks = block_powers(weighted_power(s, rate, speaker_highpass_hz), rate, hop);
+    size_t best = 0;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i] > blocks[best]) best = i;
+    const double window_end = double((best + 1) * hop) / rate;
+    return {blocks.empty() ? -100.0 : lufs(blocks[best]), window_end - 0.4};
 }
 
 double integrated(const std::vector<float>& s, int rate) {
@@ -135,7 +141,7 @@ double true_peak_db(const std::vector<float>& s) {
 loudness measure(const std::vector<float>& s, int rate) {
     loudness l;
     if (s.empty()) return l;
-    l.momentary_max = momentary_max(s, rate, 0);
+    std::tie(l.momentary_max, l.loudest_at) = momentary_max(s, rate, 0);
     l.integrated = integrated(s, rate);
     l.true_peak = true_peak_db(s);
     float peak = 0;
@@ -147,7 +153,7 @@ loudness measure(const std::vector<float>& s, int rate) {
         }
     // A phone or laptop speaker: next to nothing under 300 Hz (12 dB/octave
     // twice, 24 dB/octave in all).
-    l.small_speaker_loss = l.momentary_max - momentary_max(s, rate, 300.0);
+    l.small_speaker_loss = l.momentary_max - momentary_max(s, rate, 300.0).first;
     return l;
 }
 

@@ -10,6 +10,7 @@ namespace sfx {
 
 struct loudness {
     double momentary_max = -100;  // LUFS, 400 ms windows every 10 ms, silence around the clip
+    double loudest_at = 0;        // seconds: where the loudest 400 ms window starts (may be < 0)
     double integrated = -100;     // LUFS, gated as BS.1770 (-70 absolute, -10 relative)
     double true_peak = -100;      // dBTP
     double onset_ms = 0;          // first sample within 12 dB of the sample peak
