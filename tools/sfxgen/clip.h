@@ -8,7 +8,7 @@
 namespace sfx {
 
 inline constexpr int effect_rate = 44100;  // Hz, short effects
-inline constexpr int music_rate = 22050;   // Hz, music and ambience loops
+inline constexpr int music_rate = 44100;   // Hz, music and ambience loops
 inline constexpr float target_peak = 0.708f;  // -3 dBFS
 
 struct clip {
