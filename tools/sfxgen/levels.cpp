@@ -48,10 +48,9 @@ void level(clip& c, category cat) {
     // interpolator must not tip a clip over it.
     constexpr double aim_peak = true_peak_limit - 0.3;
     for (int round = 0; round < 12; ++round) {
-        const loudness l = measure(s, c.rate);
-        const double now = t.integrated ? l.integrated : l.momentary_max;
+        const double now = t.integrated ? integrated_lufs(s, c.rate) : momentary_max_lufs(s, c.rate);
         const double gain = t.lufs - now;
-        if (std::fabs(gain) < 0.05 && l.true_peak <= aim_peak + 0.05) break;
+        if (std::fabs(gain) < 0.05 && true_peak_db(s) <= aim_peak + 0.05) break;
         scale(s, gain);
         const double tp = true_peak_db(s);
         if (tp > aim_peak) {

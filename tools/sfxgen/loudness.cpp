@@ -94,7 +94,7 @@ std::pair<double, double> momentary_max(const std::vector<float>& s, int rate, d
     return {blocks.empty() ? -100.0 : lufs(blocks[best]), window_end - 0.4};
 }
 
-double integrated(const std::vector<float>& s, int rate) {
+double integrated_of(const std::vector<float>& s, int rate) {
     // Gating blocks of 400 ms overlapping by 75 %, as the standard says.
     const auto blocks = block_powers(weighted_power(s, rate, 0), rate, size_t(rate) / 10);
     auto gated_mean = [&](double gate_lufs) {
@@ -126,6 +126,10 @@ double interpolate(const std::vector<float>& s, size_t i, double frac) {
 
 }  // namespace
 
+double momentary_max_lufs(const std::vector<float>& s, int rate) { return momentary_max(s, rate, 0).first; }
+
+double integrated_lufs(const std::vector<float>& s, int rate) { return integrated_of(s, rate); }
+
 double true_peak_db(const std::vector<float>& s) {
     double peak = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -142,7 +146,7 @@ loudness measure(const std::vector<float>& s, int rate) {
     loudness l;
     if (s.empty()) return l;
     std::tie(l.momentary_max, l.loudest_at) = momentary_max(s, rate, 0);
-    l.integrated = integrated(s, rate);
+    l.integrated = integrated_of(s, rate);
     l.true_peak = true_peak_db(s);
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
@@ -173,11 +177,16 @@ void limit(std::vector<float>& s, int rate, float ceiling) {
     // The lowest need within the look-ahead, then averaged over the same span:
     // every average includes the need of the sample it is applied to, so the
     // ceiling holds exactly, and the gain ramps down ahead of the peak.
+    // Sliding minimum over [i, i + ahead] with a monotonic queue (indices
+    // whose needs rise from front to back), in one pass from the end.
     std::vector<float> lowest(n);
-    for (size_t i = 0; i < n; ++i) {
-        float m = 1.0f;
-        for (size_t k = i; k < std::min(n, i + ahead + 1); ++k) m = std::min(m, need[k]);
-        lowest[i] = m;
+    std::vector<size_t> queue(n);
+    size_t head = 0, tail = 0;
+    for (size_t i = n; i-- > 0;) {
+        while (tail > head && need[queue[tail - 1]] >= need[i]) --tail;
+        queue[tail++] = i;
+        while (queue[head] > i + ahead) ++head;
+        lowest[i] = need[queue[head]];
     }
     double sum = 0;
     for (size_t i = 0; i < n; ++i) {

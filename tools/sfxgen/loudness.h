@@ -19,8 +19,10 @@ struct loudness {
 
 loudness measure(const std::vector<float>& samples, int rate);
 
-// True peak alone, in dBTP (the levelling loop needs it often).
+// The single measures, for the levelling loop, which needs them often.
 double true_peak_db(const std::vector<float>& samples);
+double momentary_max_lufs(const std::vector<float>& samples, int rate);
+double integrated_lufs(const std::vector<float>& samples, int rate);
 
 // Offline look-ahead limiter: the clip's sample peak held at or under
 // `ceiling` (linear) with a 1.5 ms attack ramp that starts before each peak
