@@ -95,8 +95,16 @@ std::pair<double, double> momentary_max(const std::vector<float>& s, int rate, d
 }
 
 double integrated_of(const std::vector<float>& s, int rate) {
-    // Gating blocks of 400 ms overlapping by 75 %, as the standard says.
-    const auto blocks = block_powers(weighted_power(s, rate, 0), rate, size_t(rate) / 10);
+    // Gating blocks of 400 ms overlapping by 75 %, as the standard says, each
+    // wholly inside the signal (the silence the meter adds around a clip for
+    // its momentary readings would pull the figure down).
+    const auto power = weighted_power(s, rate, 0);
+    const size_t window = size_t(rate) * 4 / 10, hop = size_t(rate) / 10;
+    std::vector<double> prefix(s.size() + 1, 0.0);
+    for (size_t i = 0; i < s.size(); ++i) prefix[i + 1] = prefix[i] + power[i];
+    std::vector<double> blocks;
+    for (size_t end = window; end <= s.size(); end += hop) blocks.push_back((prefix[end] - prefix[end - window]) / double(window));
+    if (blocks.empty() && !s.empty()) blocks.push_back(prefix[s.size()] / double(window));  // shorter than a block
     auto gated_mean = [&](double gate_lufs) {
         double sum = 0;
         size_t count = 0;
@@ -109,20 +117,35 @@ double integrated_of(const std::vector<float>& s, int rate) {
     return lufs(gated_mean(lufs(absolute) - 10.0));
 }
 
-// Hann-windowed sinc over +-6 samples: the inter-sample points a DAC's
-// reconstruction filter draws.
-double interpolate(const std::vector<float>& s, size_t i, double frac) {
-    double sum = 0;
-    for (int k = -5; k <= 6; ++k) {
-        const long j = long(i) + k;
-        if (j < 0 || j >= long(s.size())) continue;
-        const double t = frac - k;
-        const double sinc = std::fabs(t) < 1e-9 ? 1.0 : std::sin(double(pi) * t) / (double(pi) * t);
-        const double window = 0.5 + 0.5 * std::cos(double(pi) * t / 6.5);
-        sum += double(s[size_t(j)]) * sinc * window;
+// Hann-windowed sinc over +-16 samples: the inter-sample points a DAC's
+// reconstruction filter draws (long enough to be within a few hundredths of
+// a dB of the ideal one up to 18 kHz).
+constexpr int interpolation_taps = 16;
+
+struct interpolator {
+    // kernel[p][k]: the weight of sample i + k - taps + 1 at i + (p + 1) / 4.
+    double kernel[3][2 * interpolation_taps];
+    interpolator() {
+        for (int p = 0; p < 3; ++p) {
+            const double frac = (p + 1) / 4.0;
+            for (int k = -interpolation_taps + 1; k <= interpolation_taps; ++k) {
+                const double t = frac - k;
+                const double sinc = std::sin(double(pi) * t) / (double(pi) * t);
+                const double window = 0.5 + 0.5 * std::cos(double(pi) * t / (interpolation_taps + 0.5));
+                kernel[p][k + interpolation_taps - 1] = sinc * window;
+            }
+        }
     }
-    return sum;
-}
+    // The reconstructed signal at a quarter, half and three quarters past sample i.
+    double at(const std::vector<float>& s, size_t i, int p) const {
+        double sum = 0;
+        for (int k = -interpolation_taps + 1; k <= interpolation_taps; ++k) {
+            const long j = long(i) + k;
+            if (j >= 0 && j < long(s.size())) sum += double(s[size_t(j)]) * kernel[p][k + interpolation_taps - 1];
+        }
+        return sum;
+    }
+};
 
 }  // namespace
 
@@ -132,12 +155,14 @@ double integrated_lufs(const std::vector<float>& s, int rate) { return integrate
 
 double true_peak_db(const std::vector<float>& s) {
     double peak = 0;
+    for (float x : s) peak = std::max(peak, std::fabs(double(x)));
+    // A peak between samples rises a few dB at most over its neighbours, so
+    // only samples within 6 dB of the highest can have one above it.
+    static const interpolator interp;
+    const double near = peak * 0.5;
     for (size_t i = 0; i < s.size(); ++i) {
-        peak = std::max(peak, std::fabs(double(s[i])));
-        // Only near-peak neighbourhoods can hold an inter-sample peak above
-        // the running maximum; skip the rest to keep the check cheap.
-        if (std::fabs(s[i]) < peak * 0.5) continue;
-        for (double frac : {0.25, 0.5, 0.75}) peak = std::max(peak, std::fabs(interpolate(s, i, frac)));
+        if (std::fabs(s[i]) < near && (i + 1 >= s.size() || std::fabs(s[i + 1]) < near)) continue;
+        for (int p = 0; p < 3; ++p) peak = std::max(peak, std::fabs(interp.at(s, i, p)));
     }
     return peak > 0 ? 20.0 * std::log10(peak) : -100.0;
 }
