@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +105,43 @@ TEST_F(SoundMix, MusicPlaysAroundMinus20LufsAndTheRainEightUnderIt) {
     const mono rain = load("sound/sfx/rain");
     const double rain_in_game = sfx::measure(rain.samples, rain.rate).integrated + db(volume_of("rain"));
     EXPECT_NEAR(music_sum / tracks - rain_in_game, 8.0, 1.5);
+}
+
+// Measured from the files as written (16-bit), apart from the generator's
+// own check: headroom for the device's converter, attacks on time, and one
+// kind of sound at one loudness (a cube 9 LU over the hit that earns it, or
+// hurt cries 9 LU apart, was the fault this guards against).
+TEST(SoundFiles, EveryClipKeepsTheMixLimits) {
+    struct group {
+        std::string name;
+        std::vector<std::string> paths;
+    };
+    std::vector<group> groups = {{"unit attacks", {}}, {"unit hurts", {}}, {"monster attacks", {}}, {"monster hurts", {}}};
+    for (int k = 1; k <= 9; ++k) {
+        groups[0].paths.push_back("sound/unit/" + std::to_string(k) + "/attack");
+        groups[1].paths.push_back("sound/unit/" + std::to_string(k) + "/damage");
+    }
+    for (int k = 1; k <= 32; ++k) {
+        groups[2].paths.push_back("sound/monster/" + std::to_string(k) + "/attack");
+        groups[3].paths.push_back("sound/monster/" + std::to_string(k) + "/damage");
+    }
+    groups.push_back({"contacts", {"sound/sfx/step", "sound/sfx/bounce", "sound/sfx/hit", "sound/sfx/pop",
+                                   "sound/sfx/guard", "sound/sfx/jump"}});
+    for (const group& g : groups) {
+        double quietest = 100, loudest = -100;
+        for (const auto& path : g.paths) {
+            const mono m = load(path);
+            ASSERT_FALSE(m.samples.empty()) << path;
+            const sfx::loudness l = sfx::measure(m.samples, m.rate);
+            EXPECT_LE(l.true_peak, -1.0) << path;
+            EXPECT_LE(l.onset_ms, 5.0) << path << ": the attack comes late";
+            quietest = std::min(quietest, l.momentary_max);
+            loudest = std::max(loudest, l.momentary_max);
+        }
+        EXPECT_LE(loudest - quietest, 4.0) << g.name << " span " << loudest - quietest << " LU";
+    }
+    for (const char* path : {"sound/bgm/title", "sound/bgm/1", "sound/bgm/2", "sound/bgm/3", "sound/bgm/4", "sound/sfx/rain"})
+        EXPECT_LE(sfx::true_peak_db(load(path).samples), -1.0) << path;
 }
 
 // The effects the game can fire in one moment (a combo strike on a big monster
