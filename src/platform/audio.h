@@ -62,9 +62,10 @@ class audio_system {
 public:
     static constexpr int k_voice_count = 48;    // sounds at once (mixer channels)
     static constexpr int k_sample_rate = 44100;  // Hz, device output
-    // Device buffer: 512 frames, 11.6 ms. What a sound waits for the device
-    // after it starts is up to one buffer; desktop drivers (PulseAudio,
-    // PipeWire, WASAPI, Core Audio) run this size without drop-outs.
+    // Device buffer: 512 frames, 11.6 ms, which a sound may wait after it
+    // starts. Desktop drivers (PulseAudio, PipeWire, WASAPI, Core Audio) take
+    // this size; a device that wants a larger one gets it from SDL, which
+    // then feeds it from a stream of these.
     static constexpr int k_buffer_frames = 512;
     static constexpr int k_instances_per_clip = 3;  // one clip sounding at once, at most
 
