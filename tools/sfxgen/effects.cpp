@@ -155,19 +155,20 @@ clip portal() {
 }
 
 clip step() {
-    // A low thud with a knock on top, so a small speaker still hears the landing.
+    // A low thud with a knock on top, so a small speaker still hears the
+    // landing, and a little room after it.
     return render_effect({.layers = {
         {{.shape = wave::sine, .freq = 95, .pitch_drop = 1, .pitch_drop_time = 0.015f, .attack = 0.001f,
-          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.38f}},
+          .decay = 0.26f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.38f}},
         {{.shape = wave::triangle, .freq = 330, .pitch_drop = 0.8f, .pitch_drop_time = 0.01f, .attack = 0.001f,
-          .decay = 0.08f, .sustain = 0, .hold = 0, .release = 0.01f,
-          .partials = {{.ratio = 2.3f, .level = 0.5f, .decay = 0.03f}}, .gain = 0.5f}},
-        {{.shape = wave::noise, .freq = 4000, .attack = 0.001f, .decay = 0.05f, .sustain = 0, .hold = 0,
+          .decay = 0.2f, .sustain = 0, .hold = 0, .release = 0.01f,
+          .partials = {{.ratio = 2.3f, .level = 0.5f, .decay = 0.05f}}, .gain = 0.5f}},
+        {{.shape = wave::noise, .freq = 4000, .attack = 0.001f, .decay = 0.08f, .sustain = 0, .hold = 0,
           .release = 0.01f, .lowpass = 700, .gain = 0.4f, .seed = 13}},
-        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.04f, .sustain = 0, .hold = 0,
-          .release = 0.01f, .formants = {{.from = 1900, .to = 1200, .resonance = 0.7f}}, .gain = 0.8f,
+        {{.shape = wave::noise, .freq = 12000, .attack = 0.001f, .decay = 0.1f, .sustain = 0, .hold = 0,
+          .release = 0.01f, .formants = {{.from = 1900, .to = 1100, .resonance = 0.7f}}, .gain = 0.55f,
           .seed = 14}},
-    }, .presence = 1.0f});
+    }, .reverb_mix = 0.25f, .reverb_room = 0.35f, .presence = 1.0f});
 }
 
 clip bounce() {
@@ -182,12 +183,16 @@ clip bounce() {
 }
 
 clip pop() {
+    // A bubble bursting, and the little one after it.
     return render_effect({.layers = {
-        {{.shape = wave::sine, .freq = 620, .pitch_drop = -1.2f, .pitch_drop_time = 0.012f, .attack = 0.001f,
-          .decay = 0.055f, .sustain = 0, .hold = 0, .release = 0.01f, .gain = 0.8f}},
-        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.006f, .sustain = 0, .hold = 0,
+        {{.shape = wave::sine, .freq = 620, .pitch_drop = -1.2f, .pitch_drop_time = 0.015f, .attack = 0.001f,
+          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.01f, .partials = {{.ratio = 2, .level = 0.3f, .decay = 0.03f}},
+          .gain = 0.8f}},
+        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.01f, .sustain = 0, .hold = 0,
           .release = 0.002f, .highpass = 3000, .gain = 0.3f, .seed = 17}},
-    }});
+        {{.shape = wave::sine, .freq = 880, .pitch_drop = -1.0f, .pitch_drop_time = 0.01f, .attack = 0.001f,
+          .decay = 0.08f, .sustain = 0, .hold = 0, .release = 0.01f, .gain = 0.45f}, 0.07f},
+    }, .reverb_mix = 0.15f, .reverb_room = 0.3f});
 }
 
 clip hit() {

@@ -40,28 +40,50 @@ float sample_peak(const std::vector<float>& s) {
 
 const level_target& target_of(category c) { return targets[static_cast<int>(c)]; }
 
-void level(clip& c, category cat) {
+double level(clip& c, category cat) {
     const level_target& t = target_of(cat);
     auto& s = c.samples;
-    if (sample_peak(s) <= 0) return;
+    const float peak_before = sample_peak(s);
+    if (peak_before <= 0) return 0;
+    const auto loudness_of = [&](const std::vector<float>& x) {
+        return t.integrated ? integrated_lufs(x, c.rate) : momentary_max_lufs(x, c.rate);
+    };
     // Aim a little under the peak limit: 16-bit rounding and the meter's
     // interpolator must not tip a clip over it.
     constexpr double aim_peak = true_peak_limit - 0.3;
+    // Samples are held under a ceiling a little below the peak limit, by the
+    // inter-sample overshoot, which the loop learns as it goes (limiting can
+    // raise it).
+    double ceiling_db = aim_peak - std::max(0.0, true_peak_db(s) - db(peak_before));
+    // Gain beyond most_gain() would limit the peaks by more than
+    // max_limiting_db: a clip that needs more misses its target (and the
+    // check says so) rather than being squashed flat.
+    const auto most_gain = [&] { return ceiling_db + max_limiting_db - db(peak_before); };
+    const std::vector<float> original = s;
+    double gain = std::min(most_gain(), t.lufs - loudness_of(original));
     for (int round = 0; round < 12; ++round) {
-        const double now = t.integrated ? integrated_lufs(s, c.rate) : momentary_max_lufs(s, c.rate);
-        const double gain = t.lufs - now;
-        if (std::fabs(gain) < 0.05 && true_peak_db(s) <= aim_peak + 0.05) break;
+        s = original;
         scale(s, gain);
+        if (db(sample_peak(s)) > ceiling_db) limit(s, c.rate, float(std::pow(10.0, ceiling_db / 20.0)));
         const double tp = true_peak_db(s);
         if (tp > aim_peak) {
-            // The inter-sample overshoot above the sample peak stays about the
-            // same under a slow gain change; hold the samples that much lower.
-            const double overshoot = tp - db(sample_peak(s));
-            limit(s, c.rate, float(std::pow(10.0, (aim_peak - overshoot) / 20.0)));
+            ceiling_db -= tp - aim_peak + 0.02;
+            gain = std::min(gain, most_gain());
+            continue;
         }
+        const double miss = t.lufs - loudness_of(s);
+        if (std::fabs(miss) < 0.05) break;
+        const double next = std::min(most_gain(), gain + miss);
+        if (std::fabs(next - gain) < 0.01) break;  // held at the most gain
+        gain = next;
     }
     const double tp = true_peak_db(s);
-    if (tp > aim_peak) scale(s, aim_peak - tp);
+    if (tp > aim_peak) {
+        scale(s, aim_peak - tp);
+        gain += aim_peak - tp;
+    }
+    // What plain gain would have made of the peak, against what it is.
+    return std::max(0.0, db(peak_before) + gain - db(sample_peak(s)));
 }
 
 level_report check(const clip& c, category cat) {

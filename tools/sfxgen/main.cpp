@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
                 if (c.samples.empty()) {
                     error = r.path + ": the recipe rendered nothing";
                 } else {
-                    sfx::level(c, r.cat);
+                    const double limited = sfx::level(c, r.cat);
                     reports[i] = sfx::check(c, r.cat);
+                    reports[i].limited_db = limited;
                     if (!reports[i].problem.empty()) error = r.path + ": " + reports[i].problem;
                     else error = sfx::write_wav(out_dir + "/" + r.path + ".wav", c);
                 }
@@ -95,14 +96,14 @@ int main(int argc, char** argv) {
     if (!report_file.empty()) {
         std::ofstream out(report_file, std::ios::trunc);
         out << "| file | category | target LUFS | momentary max LUFS | integrated LUFS | true peak dBTP | onset ms "
-               "| small-speaker loss LU |\n|---|---|---|---|---|---|---|---|\n";
+               "| small-speaker loss LU | limited by dB |\n|---|---|---|---|---|---|---|---|---|\n";
         char row[256];
         for (size_t i = 0; i < todo.size(); ++i) {
             const sfx::level_target& t = sfx::target_of(todo[i]->cat);
             const sfx::loudness& l = reports[i].l;
-            std::snprintf(row, sizeof row, "| %s | %s | %.0f %s | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
+            std::snprintf(row, sizeof row, "| %s | %s | %.0f %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
                           todo[i]->path.c_str(), t.name, t.lufs, t.integrated ? "I" : "M", l.momentary_max,
-                          l.integrated, l.true_peak, l.onset_ms, l.small_speaker_loss);
+                          l.integrated, l.true_peak, l.onset_ms, l.small_speaker_loss, reports[i].limited_db);
             out << row;
         }
         if (!out) errors.push_back("cannot write the report " + report_file);

@@ -203,10 +203,10 @@ clip unit_damage(int k) {
     default:  // turtle: a hollow shell bonk
         return render_effect({.layers = {
             {{.shape = wave::triangle, .freq = 380, .pitch_drop = 0.7f, .pitch_drop_time = 0.012f, .attack = 0.001f,
-              .decay = 0.11f, .sustain = 0, .hold = 0, .release = 0.01f,
+              .decay = 0.22f, .sustain = 0, .hold = 0, .release = 0.01f,
               .partials = {{.ratio = 1.5f, .level = 0.3f, .decay = 0.03f}}, .gain = 0.6f}},
             {thump(75, 0.15f, 0.7f)},
-        }, .presence = 0.6f});
+        }, .reverb_mix = 0.15f, .reverb_room = 0.3f, .presence = 0.6f});
     }
 }
 
