@@ -15,6 +15,10 @@
 
 namespace pb {
 
+namespace {
+constexpr int k_cap_fade_ms = 8;  // the fade of a sound over the instance cap
+}  // namespace
+
 audio_system& audio() {
     static audio_system system;
     return system;
@@ -40,7 +44,10 @@ audio_mode audio_system::init(audio_mode requested) {
     }
     // Ogg support is optional: without it .ogg clips fail to load and say so.
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(k_sample_rate, MIX_DEFAULT_FORMAT, 2, k_buffer_frames) != 0) {
+    // Float: the mixer's sum is not clipped at full scale, the limiter is the
+    // only thing that decides what a loud moment sounds like. SDL converts the
+    // result to whatever the device takes.
+    if (Mix_OpenAudio(k_sample_rate, AUDIO_F32SYS, 2, k_buffer_frames) != 0) {
         PB_LOG_WARN("cannot open the sound device (%s); playing silently", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -48,7 +55,15 @@ audio_mode audio_system::init(audio_mode requested) {
     }
     Mix_AllocateChannels(k_voice_count);
     output_peak_ = 0;
+    mix_peak_ = 0.0f;
     output_buffers_ = 0;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    float_mix_ = format == AUDIO_F32SYS;
+    mix_channels_ = std::max(channels, 1);  // asked for two; a mono device may give one
+    if (!float_mix_) PB_LOG_WARN("the sound device mixes in format 0x%x, not float; playing without the limiter", format);
+    limiter_ = audio_limiter(0.891f, 0.08f, rate > 0 ? rate : k_sample_rate);
     Mix_SetPostMix(&audio_system::measure_output, this);
     // The mixer marks a paused channel with the tick count of the pause, and a
     // count of 0 reads as "not paused": a pause within the first millisecond
@@ -203,8 +218,29 @@ void audio_system::free_voice(int index, bool halt) {
     v.sequence = ++sequence_;
 }
 
+int audio_system::voice_over_instance_cap(const audio_clip& clip) const {
+    int count = 0, oldest = -1;
+    for (int i = 0; i < k_voice_count; ++i) {
+        const voice& v = voices_[i];
+        if (v.owner && v.clip == &clip && !v.loop && !v.paused) {
+            ++count;
+            if (oldest < 0 || v.sequence < voices_[oldest].sequence) oldest = i;
+        }
+    }
+    return count >= k_instances_per_clip ? oldest : -1;
+}
+
 audio_system::voice_handle audio_system::start(const audio_source& owner, const audio_clip& clip, bool loop,
                                                float volume, audio_bus bus) {
+    if (!loop) {
+        if (const int oldest = voice_over_instance_cap(clip); oldest >= 0) {
+            // Fade rather than cut: a sound halted mid-wave clicks. The channel
+            // mixes its fade on its own; the voice is free at once, and being
+            // the most recently freed it is the last one picked again.
+            if (device_open_) Mix_FadeOutChannel(oldest, k_cap_fade_ms);
+            free_voice(oldest, false);
+        }
+    }
     const int index = pick_voice();
     if (index < 0) {
         if (!warned_no_voice_) {
@@ -304,20 +340,38 @@ int audio_system::device_playing_count() const {
 }
 
 void audio_system::measure_output(void* self, uint8_t* stream, int bytes) {
-    // The device runs MIX_DEFAULT_FORMAT, 16-bit samples in the machine's order.
     auto* system = static_cast<audio_system*>(self);
-    const auto* samples = reinterpret_cast<const int16_t*>(stream);
     int peak = 0;
-    for (int i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    float mix_peak = 0.0f;
+    if (system->float_mix_) {
+        const int channels = system->mix_channels_;
+        auto* samples = reinterpret_cast<float*>(stream);
+        const size_t count = size_t(bytes) / sizeof(float);
+        system->limiter_.process(samples, count / size_t(channels), channels);
+        mix_peak = system->limiter_.take_input_peak();
+        float out = 0.0f;
+        for (size_t i = 0; i < count; ++i) out = std::max(out, std::fabs(samples[i]));
+        peak = int(std::lround(std::min(out, 1.0f) * 32767.0f));
+    } else {
+        // MIX_DEFAULT_FORMAT: 16-bit samples in the machine's order.
+        const auto* samples = reinterpret_cast<const int16_t*>(stream);
+        for (int i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        mix_peak = float(peak) / 32767.0f;
+    }
     int seen = system->output_peak_.load(std::memory_order_relaxed);
     while (peak > seen && !system->output_peak_.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
+    }
+    float seen_mix = system->mix_peak_.load(std::memory_order_relaxed);
+    while (mix_peak > seen_mix &&
+           !system->mix_peak_.compare_exchange_weak(seen_mix, mix_peak, std::memory_order_relaxed)) {
     }
     system->output_buffers_.fetch_add(1, std::memory_order_release);
 }
 
 output_level audio_system::take_output_level() {
     if (!device_open_) return {};
-    return {output_peak_.exchange(0), output_buffers_.exchange(0, std::memory_order_acquire)};
+    const uint64_t buffers = output_buffers_.exchange(0, std::memory_order_acquire);
+    return {output_peak_.exchange(0), mix_peak_.exchange(0.0f), buffers};
 }
 
 nlohmann::ordered_json audio_system::dump() const {

@@ -20,6 +20,13 @@
 // sounds at the source's volume times its bus's level. The levels are the
 // player's volume settings; they outlive init() and shutdown().
 //
+// The mix: the mixer sums the channels in 32-bit float, so a loud moment goes
+// over full scale without clipping, and a look-ahead limiter (audio_limiter.h)
+// brings the sum under -1 dBFS before the device turns it into its own format.
+// At most k_instances_per_clip sounds of one clip play at once: one more takes
+// over the oldest (faded out in a few milliseconds), so many monsters crying
+// together, or an effect fired every frame, cannot flood the mix.
+//
 // Before init() (and after shutdown()) the system behaves as simulated, so
 // code and tests that never open audio still see sources play and finish.
 // Everything here runs on the main thread.
@@ -34,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio_clip.h"
+#include "platform/audio_limiter.h"
 
 namespace pb {
 
@@ -45,7 +53,8 @@ enum class audio_bus : uint8_t { music, effects };
 
 // What the mixer has put out since the last look (device mode only).
 struct output_level {
-    int peak = 0;          // loudest sample, 0..32767 (16-bit output)
+    int peak = 0;          // loudest sample after the limiter, in 16-bit steps (full scale 32767)
+    float mix_peak = 0;    // loudest sample of the channels' sum before the limiter (1 = full scale)
     uint64_t buffers = 0;  // device buffers mixed
 };
 
@@ -53,7 +62,12 @@ class audio_system {
 public:
     static constexpr int k_voice_count = 48;    // sounds at once (mixer channels)
     static constexpr int k_sample_rate = 44100;  // Hz, device output
-    static constexpr int k_buffer_frames = 1024; // device buffer, about 23 ms
+    // Device buffer: 512 frames, 11.6 ms, which a sound may wait after it
+    // starts. Desktop drivers (PulseAudio, PipeWire, WASAPI, Core Audio) take
+    // this size; a device that wants a larger one gets it from SDL, which
+    // then feeds it from a stream of these.
+    static constexpr int k_buffer_frames = 512;
+    static constexpr int k_instances_per_clip = 3;  // one clip sounding at once, at most
 
     audio_system() = default;
     audio_system(const audio_system&) = delete;
@@ -138,6 +152,9 @@ private:
     voice* find(voice_handle h);
 
     int pick_voice();
+    // The oldest one-shot voice playing `clip` once it already sounds
+    // k_instances_per_clip times; -1 while there is room for another.
+    int voice_over_instance_cap(const audio_clip& clip) const;
     void free_voice(int index, bool halt = true);
     bool ensure_chunk(const audio_clip& clip);
     void load_chunk(const audio_clip& clip);
@@ -154,7 +171,11 @@ private:
     uint64_t sequence_ = 0;
     float bus_levels_[2] = {1.0f, 1.0f};
     // Written by the mixer's thread, read on the main thread.
+    bool float_mix_ = false;  // the mixer sums in float and the limiter runs
+    int mix_channels_ = 2;
+    audio_limiter limiter_{0.891f, 0.08f, k_sample_rate};  // -1 dBFS ceiling; mixer thread only
     std::atomic<int> output_peak_{0};
+    std::atomic<float> mix_peak_{0.0f};
     std::atomic<uint64_t> output_buffers_{0};
     voice voices_[k_voice_count];
     // Keyed by asset root and path; null marks a path that failed (logged once).

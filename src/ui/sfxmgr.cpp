@@ -14,9 +14,12 @@ constexpr const char* k_channels[] = {
 };
 constexpr int k_channel_count = static_cast<int>(sizeof(k_channels) / sizeof(k_channels[0]));
 
-// Audio source settings of the template (volume 0..1).
-constexpr float k_music_volume = 0.6f;    // title and battle music sit under the effects
-constexpr float k_rain_volume = 0.5f;     // weather bed
+// Audio source settings of the template (volume 0..1). The generator levels
+// music to -16 LUFS integrated and the rain bed to -20; these put the music
+// at -20 in the game, under effects levelled to -20..-14 momentary, and the
+// rain 8 LU under the music, a bed that leaves the tune on top.
+constexpr float k_music_volume = 0.63f;   // -4 dB
+constexpr float k_rain_volume = 0.4f;     // -8 dB
 constexpr float k_effect_volume = 1.0f;
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <sys/wait.h>
@@ -125,7 +126,11 @@ TEST_F(AudioDevice, AForkedCopyPlaysOnSilentlyWithoutTheParentsDevice) {
 
 // The loudest sample the mixer puts out over at least `buffers` device buffers.
 int output_peak(int buffers) {
-    pb::audio().take_output_level();  // what was mixed before the change
+    // What was mixed before the change, and the next buffer, which still
+    // starts with the limiter's look-ahead of audio from before it.
+    pb::audio().take_output_level();
+    for (int waited = 0; waited < 3000 && pb::audio().take_output_level().buffers == 0; waited += 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     pb::output_level seen;
     for (int waited = 0; waited < 3000 && seen.buffers < uint64_t(buffers); waited += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -169,6 +174,25 @@ TEST_F(AudioDevice, BusLevelScalesWhatTheMixerPutsOutFromSilenceToTheClipsOwnLev
     music.stop();
     EXPECT_EQ(output_peak(4), 0);
     pb::audio().set_bus_level(pb::audio_bus::effects, 1.0f);
+}
+
+TEST_F(AudioDevice, SoundsOverTheInstanceCapFadeOutOnTheDevice) {
+    write_wav("sound/sfx/touch", 2.0);
+    ASSERT_EQ(open_with("dummy"), pb::audio_mode::device);
+    std::vector<pb::audio_source*> cries;
+    for (int i = 0; i < pb::audio_system::k_instances_per_clip + 2; ++i) {
+        cries.push_back(&source("cry" + std::to_string(i), {.clip = "sound/sfx/touch"}));
+        cries.back()->play();
+    }
+    EXPECT_EQ(pb::audio().active_voice_count(), pb::audio_system::k_instances_per_clip);
+    // The two taken over fade out on their mixer channels within a few buffers.
+    int playing = -1;
+    for (int waited = 0; waited < 1000; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        playing = pb::audio().device_playing_count();
+        if (playing == pb::audio_system::k_instances_per_clip) break;
+    }
+    EXPECT_EQ(playing, pb::audio_system::k_instances_per_clip);
 }
 
 TEST_F(AudioDevice, ClipsLoadedWithoutADeviceSoundOnceItOpens) {

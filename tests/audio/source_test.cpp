@@ -237,7 +237,9 @@ TEST_F(AudioSource, AppPauseHoldsEverySoundUntilTheAppReturns) {
 TEST_F(AudioSource, WhenEveryVoiceIsBusyTheOldestEffectMakesWay) {
     std::vector<pb::audio_source*> effects;
     for (int i = 0; i < pb::audio_system::k_voice_count; ++i) {
-        effects.push_back(&source("fx" + std::to_string(i), {.clip = "sound/sfx/touch"}));
+        // Each its own clip, so the per-clip cap stays out of it.
+        write_wav("sound/sfx/fx" + std::to_string(i), 0.5);
+        effects.push_back(&source("fx" + std::to_string(i), {.clip = "sound/sfx/fx" + std::to_string(i)}));
         effects.back()->play();
     }
     pb::audio_source& late = source("late", {.clip = "sound/sfx/pop"});
@@ -246,6 +248,34 @@ TEST_F(AudioSource, WhenEveryVoiceIsBusyTheOldestEffectMakesWay) {
     EXPECT_FALSE(effects[0]->is_playing());
     EXPECT_TRUE(effects[1]->is_playing());
     EXPECT_EQ(pb::audio().active_voice_count(), pb::audio_system::k_voice_count);
+}
+
+// Thirty monsters hurt by one blast each play their own source, all with the
+// same clip: only the newest few sound, the rest make way oldest first.
+TEST_F(AudioSource, OneClipSoundsAtMostItsInstanceCapAtOnce) {
+    constexpr int cap = pb::audio_system::k_instances_per_clip;
+    std::vector<pb::audio_source*> cries;
+    for (int i = 0; i < 30; ++i) {
+        cries.push_back(&source("monster" + std::to_string(i), {.clip = "sound/sfx/touch"}));
+        cries.back()->play();
+        advance(1.0 / 60.0);
+    }
+    pb::audio_source& other = source("pop", {.clip = "sound/sfx/pop"});
+    other.play();
+    EXPECT_EQ(pb::audio().active_voice_count(), cap + 1);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(cries[size_t(i)]->is_playing(), i >= 30 - cap) << i;
+    EXPECT_TRUE(other.is_playing());  // other clips are not counted against it
+
+    // A sound paused by the game keeps its place and does not count; a
+    // looping one is never taken over.
+    cries[29]->pause();
+    pb::audio_source& bed = source("bed", {.clip = "sound/sfx/touch", .loop = true});
+    bed.play();
+    for (int i = 0; i < cap + 1; ++i) cries[size_t(i)]->play();
+    EXPECT_TRUE(cries[29]->is_paused());
+    EXPECT_TRUE(bed.is_playing());
+    EXPECT_FALSE(cries[0]->is_playing());
+    for (int i = 1; i < cap + 1; ++i) EXPECT_TRUE(cries[size_t(i)]->is_playing()) << i;
 }
 
 TEST_F(AudioSource, MusicAndPausedSoundsAreNeverTakenOver) {

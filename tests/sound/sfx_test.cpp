@@ -162,9 +162,10 @@ TEST_P(every_clip, exists_as_16_bit_mono_pcm_without_clipping_or_dc) {
     EXPECT_TRUE(w->rate == 22050 || w->rate == 44100) << w->rate;
     ASSERT_FALSE(w->samples.empty());
 
-    // Normalised with headroom: peak about -3 dBFS, never at full scale.
+    // Levelled by loudness with headroom: the peak falls where the clip's
+    // loudness puts it, but never near full scale.
     const float p = peak(w->samples);
-    EXPECT_GT(p, 0.5f) << "quieter than -6 dBFS";
+    EXPECT_GT(p, 0.1f) << "peaks under -20 dBFS";
     EXPECT_LT(p, 0.9f) << "less than 1 dB of headroom";
     const auto full = std::count_if(w->raw.begin(), w->raw.end(), [](int16_t v) { return v >= 32767 || v <= -32767; });
     EXPECT_EQ(full, 0) << "samples at full scale";
@@ -226,16 +227,53 @@ TEST(sound_loops, seam_check_catches_a_loop_cut_mid_wave) {
     EXPECT_GT(cut.step_ratio, 1.0f);
 }
 
-TEST(sound_music, loops_last_between_15_and_60_seconds) {
+TEST(sound_music, loops_last_a_minute_or_more_at_44_1_khz) {
     for (const auto& path : music_paths) {
         const auto w = read_wav(file_of(path));
         ASSERT_TRUE(w) << path;
-        EXPECT_GE(w->seconds(), 15.0) << path;
-        EXPECT_LE(w->seconds(), 60.0) << path;
+        EXPECT_EQ(w->rate, 44100) << path;
+        EXPECT_GE(w->seconds(), 60.0) << path;
+        EXPECT_LE(w->seconds(), 90.0) << path;
     }
     const auto rain = read_wav(file_of("sound/sfx/rain"));
     ASSERT_TRUE(rain);
     EXPECT_GE(rain->seconds(), 4.0) << "a short rain loop repeats audibly";
+}
+
+// How alike two stretches of a track are: 0 for the same samples, about 1
+// for unrelated music of the same loudness.
+double difference(const std::vector<float>& s, size_t a, size_t b, size_t n) {
+    double diff = 0, energy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = s[a + i], y = s[b + i];
+        diff += (x - y) * (x - y);
+        energy += x * x + y * y;
+    }
+    return energy > 0 ? diff / energy : 0.0;
+}
+
+TEST(sound_music, no_quarter_of_a_track_repeats_another) {
+    // A loop that plays its first half twice holds half the music it seems
+    // to. A theme may come back, but re-scored: more than a copy with new
+    // noise grains in its drums.
+    for (const auto& path : music_paths) {
+        const auto w = read_wav(file_of(path));
+        ASSERT_TRUE(w) << path;
+        const size_t quarter = w->samples.size() / 4;
+        for (size_t a = 0; a < 4; ++a)
+            for (size_t b = a + 1; b < 4; ++b)
+                EXPECT_GT(difference(w->samples, a * quarter, b * quarter, quarter), 0.2)
+                    << path << ": quarters " << a + 1 << " and " << b + 1 << " are nearly the same";
+    }
+}
+
+TEST(sound_music, the_repeat_check_catches_a_track_that_plays_its_half_twice) {
+    const auto w = read_wav(file_of("sound/bgm/1"));
+    ASSERT_TRUE(w);
+    std::vector<float> doubled(w->samples.begin(), w->samples.begin() + std::ptrdiff_t(w->samples.size() / 2));
+    doubled.insert(doubled.end(), doubled.begin(), doubled.end());
+    const size_t quarter = doubled.size() / 4;
+    EXPECT_LT(difference(doubled, 0, 2 * quarter, quarter), 0.01);
 }
 
 TEST(sound_voices, every_unit_and_monster_sound_is_its_own) {

@@ -45,6 +45,13 @@ void finish_effect(clip& c) {
     size_t end = s.size();
     while (end > 0 && std::fabs(s[end - 1]) < peak * 0.001f) --end;
     s.resize(end);
+    // No pre-roll: a sound starts where it is heard. The part before the
+    // attack (a swell, a wind-up) is cut to 1 ms before the first sample
+    // within 10 dB of the peak (the meter's onset, 12 dB down, comes sooner).
+    size_t onset = 0;
+    while (onset < s.size() && std::fabs(s[onset]) < peak * 0.316f) ++onset;
+    const size_t lead = size_t(c.rate / 1000);
+    if (onset > lead) s.erase(s.begin(), s.begin() + std::ptrdiff_t(onset - lead));
     const size_t fade_in = std::min(s.size(), size_t(c.rate / 2000));  // 0.5 ms
     const size_t fade_out = std::min(s.size(), size_t(c.rate / 200));  // 5 ms
     for (size_t i = 0; i < fade_in; ++i) s[i] *= float(i) / float(fade_in);

@@ -8,7 +8,7 @@
 namespace sfx {
 
 inline constexpr int effect_rate = 44100;  // Hz, short effects
-inline constexpr int music_rate = 22050;   // Hz, music and ambience loops
+inline constexpr int music_rate = 44100;   // Hz, music and ambience loops
 inline constexpr float target_peak = 0.708f;  // -3 dBFS
 
 struct clip {
@@ -17,8 +17,10 @@ struct clip {
     bool loop = false;
 };
 
-// Effects: DC removed, trailing silence trimmed, short fades at both ends so
-// the clip starts and stops at zero, peak normalised to `target_peak`.
+// Effects: DC removed, any quiet lead-in before the attack and the trailing
+// silence trimmed, short fades at both ends so the clip starts and stops at
+// zero, peak normalised to `target_peak` (levelling to the clip's loudness
+// target comes after, in levels.h).
 void finish_effect(clip& c);
 
 // Loops: `rendered` holds two passes of a pattern `loop_len` samples long

@@ -129,7 +129,7 @@ clip slow() {
           .hold = 0.35f, .release = 0.25f, .gain = 0.6f}},
         {{.shape = wave::noise, .freq = 9000, .attack = 0.005f, .decay = 0.3f, .sustain = 0.2f, .hold = 0.1f,
           .release = 0.2f, .lowpass = 5000, .lowpass_sweep = -4, .gain = 0.25f, .seed = 5}},
-    }, .reverb_mix = 0.3f});
+    }, .reverb_mix = 0.3f, .presence = 0.9f});
 }
 
 clip jump() {
@@ -155,12 +155,20 @@ clip portal() {
 }
 
 clip step() {
+    // A low thud with a knock on top, so a small speaker still hears the
+    // landing, and a little room after it.
     return render_effect({.layers = {
         {{.shape = wave::sine, .freq = 95, .pitch_drop = 1, .pitch_drop_time = 0.015f, .attack = 0.001f,
-          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.9f}},
-        {{.shape = wave::noise, .freq = 4000, .attack = 0.001f, .decay = 0.05f, .sustain = 0, .hold = 0,
-          .release = 0.01f, .lowpass = 700, .gain = 0.5f, .seed = 13}},
-    }});
+          .decay = 0.26f, .sustain = 0, .hold = 0, .release = 0.02f, .gain = 0.38f}},
+        {{.shape = wave::triangle, .freq = 330, .pitch_drop = 0.8f, .pitch_drop_time = 0.01f, .attack = 0.001f,
+          .decay = 0.2f, .sustain = 0, .hold = 0, .release = 0.01f,
+          .partials = {{.ratio = 2.3f, .level = 0.5f, .decay = 0.05f}}, .gain = 0.5f}},
+        {{.shape = wave::noise, .freq = 4000, .attack = 0.001f, .decay = 0.08f, .sustain = 0, .hold = 0,
+          .release = 0.01f, .lowpass = 700, .gain = 0.4f, .seed = 13}},
+        {{.shape = wave::noise, .freq = 12000, .attack = 0.001f, .decay = 0.1f, .sustain = 0, .hold = 0,
+          .release = 0.01f, .formants = {{.from = 1900, .to = 1100, .resonance = 0.7f}}, .gain = 0.55f,
+          .seed = 14}},
+    }, .reverb_mix = 0.25f, .reverb_room = 0.35f, .presence = 1.0f});
 }
 
 clip bounce() {
@@ -171,16 +179,20 @@ clip bounce() {
           .release = 0.02f, .partials = {{.ratio = 2, .level = 0.2f}}, .gain = 0.8f}},
         {{.shape = wave::noise, .freq = 6000, .attack = 0.0005f, .decay = 0.012f, .sustain = 0, .hold = 0,
           .release = 0.003f, .lowpass = 2500, .gain = 0.3f, .seed = 15}},
-    }});
+    }, .presence = 1.1f});
 }
 
 clip pop() {
+    // A bubble bursting, and the little one after it.
     return render_effect({.layers = {
-        {{.shape = wave::sine, .freq = 620, .pitch_drop = -1.2f, .pitch_drop_time = 0.012f, .attack = 0.001f,
-          .decay = 0.055f, .sustain = 0, .hold = 0, .release = 0.01f, .gain = 0.8f}},
-        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.006f, .sustain = 0, .hold = 0,
+        {{.shape = wave::sine, .freq = 620, .pitch_drop = -1.2f, .pitch_drop_time = 0.015f, .attack = 0.001f,
+          .decay = 0.12f, .sustain = 0, .hold = 0, .release = 0.01f, .partials = {{.ratio = 2, .level = 0.3f, .decay = 0.03f}},
+          .gain = 0.8f}},
+        {{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.01f, .sustain = 0, .hold = 0,
           .release = 0.002f, .highpass = 3000, .gain = 0.3f, .seed = 17}},
-    }});
+        {{.shape = wave::sine, .freq = 880, .pitch_drop = -1.0f, .pitch_drop_time = 0.01f, .attack = 0.001f,
+          .decay = 0.08f, .sustain = 0, .hold = 0, .release = 0.01f, .gain = 0.45f}, 0.07f},
+    }, .reverb_mix = 0.15f, .reverb_room = 0.3f});
 }
 
 clip hit() {
@@ -198,11 +210,12 @@ clip buzz() {
     effect_def e;
     for (float at : {0.0f, 0.17f}) {
         e.layers.push_back({{.shape = wave::saw, .freq = 140, .attack = 0.005f, .decay = 0.02f, .sustain = 0.8f,
-                             .hold = 0.1f, .release = 0.02f, .lowpass = 1600,
+                             .hold = 0.1f, .release = 0.02f, .lowpass = 2800,
                              .partials = {{.ratio = 1.02f, .level = 0.8f, .shape = wave::square}},
                              .gain = 0.4f},
                             at});
     }
+    e.presence = 0.5f;
     return render_effect(e);
 }
 
@@ -279,40 +292,65 @@ clip default_damage() {
     }});
 }
 
-// Rain: a periodic noise bed (noise addressed by position in the loop) with
-// gusts, plus scattered drips; rendered as two passes like the music so the
-// filters' state and the drips' tails wrap around.
+// Rain: a dark periodic noise bed (noise addressed by position in the loop,
+// low-passed twice so it sits under the music's treble rather than over it)
+// that swells in slow gusts, and over it droplets one can pick out: water
+// "plinks" (a sine whose pitch rises as the bubble closes), taps on leaves
+// and a few heavy drops close by. Rendered as two passes like the music so the
+// filters' state and the drops' tails wrap around.
 clip rain() {
     const int rate = music_rate;
-    const size_t loop_len = size_t(rate) * 8;
+    const float seconds = 12.0f;
+    const size_t loop_len = size_t(float(rate) * seconds);
     std::vector<float> buf(2 * loop_len + size_t(rate), 0.0f);
     for (size_t i = 0; i < buf.size(); ++i) {
         const size_t p = i % loop_len;
-        const float gust = 0.8f + 0.2f * std::sin(2.0f * pi * 3.0f * float(p) / float(loop_len));
+        const float phase = 2.0f * pi * float(p) / float(loop_len);
+        const float gust = 0.75f + 0.15f * std::sin(phase * 2.0f) + 0.1f * std::sin(phase * 5.0f + 1.0f);
         buf[i] = hash_noise(uint32_t(p), 31) * 0.5f * gust;
     }
-    svf low, high;
-    low.set(2800, 0.1f, float(rate));
-    high.set(350, 0.0f, float(rate));
-    for (float& x : buf) x = high.high(low.low(x));
+    svf low_a, low_b, high;
+    low_a.set(1100, 0.0f, float(rate));
+    low_b.set(1600, 0.0f, float(rate));
+    high.set(120, 0.0f, float(rate));
+    for (float& x : buf) x = high.high(low_b.low(low_a.low(x)));
 
     noise_source pick(33);
-    std::vector<float> drips;
-    for (int d = 0; d < 8 * 30; ++d) {
-        const float at = (pick.next() * 0.5f + 0.5f) * 8.0f;
-        const bool plink = d % 10 == 0;
-        voice_def v = plink ? voice_def{.shape = wave::sine, .freq = 1800 + 900 * pick.next(), .pitch_drop = -0.4f,
-                                        .pitch_drop_time = 0.01f, .attack = 0.001f, .decay = 0.05f, .sustain = 0,
-                                        .hold = 0, .release = 0.01f, .gain = 0.12f}
-                            : voice_def{.shape = wave::noise, .freq = 12000, .attack = 0.0005f, .decay = 0.008f,
-                                        .sustain = 0, .hold = 0, .release = 0.002f, .highpass = 1800,
-                                        .gain = 0.15f + 0.1f * pick.next(), .seed = uint32_t(100 + d)};
-        drips.clear();
-        add_voice(drips, v, rate, 0.0);
+    std::vector<float> drop;
+    auto place = [&](const voice_def& v, float at) {
+        drop.clear();
+        add_voice(drop, v, rate, 0.0);
         const size_t start = size_t(at * float(rate));
         for (size_t pass = 0; pass < 2; ++pass)
-            for (size_t i = 0; i < drips.size() && start + pass * loop_len + i < buf.size(); ++i)
-                buf[start + pass * loop_len + i] += drips[i];
+            for (size_t i = 0; i < drop.size() && start + pass * loop_len + i < buf.size(); ++i)
+                buf[start + pass * loop_len + i] += drop[i];
+    };
+    const auto uniform = [&] { return pick.next() * 0.5f + 0.5f; };
+    // About eight plinks a second at scattered distances.
+    for (int d = 0; d < int(seconds * 8); ++d) {
+        const float near = uniform();
+        place({.shape = wave::sine, .freq = 700 + 900 * uniform(), .slide = 3.5f, .attack = 0.001f,
+               .decay = 0.02f + 0.03f * near, .sustain = 0, .hold = 0, .release = 0.008f,
+               .gain = 0.05f + 0.2f * near * near},
+              uniform() * seconds);
+    }
+    // Taps on leaves: short, soft, mid-band.
+    for (int d = 0; d < int(seconds * 14); ++d) {
+        place({.shape = wave::noise, .freq = 9000, .attack = 0.0005f, .decay = 0.006f, .sustain = 0, .hold = 0,
+               .release = 0.003f, .formants = {{.from = 1300, .to = 900, .resonance = 0.6f}},
+               .gain = 0.06f + 0.1f * uniform(), .seed = uint32_t(300 + d)},
+              uniform() * seconds);
+    }
+    // Now and then a heavy drop close by: a low plop with a splash.
+    for (int d = 0; d < int(seconds / 1.5f); ++d) {
+        const float at = uniform() * seconds;
+        place({.shape = wave::sine, .freq = 320 + 160 * uniform(), .slide = 2.5f, .pitch_drop = -0.3f,
+               .pitch_drop_time = 0.01f, .attack = 0.001f, .decay = 0.06f, .sustain = 0, .hold = 0,
+               .release = 0.01f, .gain = 0.3f},
+              at);
+        place({.shape = wave::noise, .freq = 9000, .attack = 0.001f, .decay = 0.03f, .sustain = 0, .hold = 0,
+               .release = 0.01f, .lowpass = 2500, .gain = 0.12f, .seed = uint32_t(500 + d)},
+              at + 0.004f);
     }
     return finish_loop(std::move(buf), loop_len, rate);
 }
@@ -321,13 +359,13 @@ clip rain() {
 
 std::vector<recipe> channel_recipes() {
     return {
-        {"sound/sfx/touch", "button press: a soft short tick", touch},
-        {"sound/sfx/levelup", "roster level up: rising arpeggio to a held note", levelup},
-        {"sound/sfx/newhero", "roster new unit: sparkle sweep, fanfare run and chord", newhero},
-        {"sound/sfx/exp", "roster experience gain: two-note sparkle", exp_gain},
-        {"sound/sfx/cube", "currency pickup: coin blip jumping a fourth", cube},
-        {"sound/sfx/gameover", "defeat: slow falling line ending on a wobbling low note", gameover},
-        {"sound/sfx/heal", "unit healed: shimmering rising arpeggio", heal},
+        {"sound/sfx/touch", "button press: a soft short tick", touch, category::ui},
+        {"sound/sfx/levelup", "roster level up: rising arpeggio to a held note", levelup, category::reward},
+        {"sound/sfx/newhero", "roster new unit: sparkle sweep, fanfare run and chord", newhero, category::stinger},
+        {"sound/sfx/exp", "roster experience gain: two-note sparkle", exp_gain, category::reward},
+        {"sound/sfx/cube", "currency pickup: coin blip jumping a fourth", cube, category::reward},
+        {"sound/sfx/gameover", "defeat: slow falling line ending on a wobbling low note", gameover, category::stinger},
+        {"sound/sfx/heal", "unit healed: shimmering rising arpeggio", heal, category::reward},
         {"sound/sfx/slow", "slow motion begins: tape-stop wind-down", slow},
         {"sound/sfx/jump", "unit launched: rising bwoop and swish", jump},
         {"sound/sfx/portal", "portal opens: warbling magic swirl", portal},
@@ -335,13 +373,13 @@ std::vector<recipe> channel_recipes() {
         {"sound/sfx/bounce", "unit bounces off a wall or monster: rubbery boing", bounce},
         {"sound/sfx/pop", "unit projectile runs out: bubble pop", pop},
         {"sound/sfx/hit", "projectile impact: thwack", hit},
-        {"sound/sfx/buzz", "warning and refusal: two low buzzes", buzz},
-        {"sound/sfx/rain", "rain weather: seamless 8 s loop", rain},
-        {"sound/sfx/combo", "combo strike: hit, bright arpeggio and bell", combo},
+        {"sound/sfx/buzz", "warning and refusal: two low buzzes", buzz, category::ui},
+        {"sound/sfx/rain", "rain weather: seamless 12 s loop of a dark bed with droplets", rain, category::ambience},
+        {"sound/sfx/combo", "combo strike: hit, bright arpeggio and bell", combo, category::reward},
         {"sound/sfx/guard", "shield blocks a shot: metallic clang", guard},
-        {"sound/sfx/win", "stage clear: victory fanfare", win},
+        {"sound/sfx/win", "stage clear: victory fanfare", win, category::stinger},
         {"sound/sfx/attack", "default unit attack: slingshot snap and swish", default_attack},
-        {"sound/sfx/damage", "default unit hurt: short oof with a thump", default_damage},
+        {"sound/sfx/damage", "default unit hurt: short oof with a thump", default_damage, category::voice},
     };
 }
 

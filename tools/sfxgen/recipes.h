@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clip.h"
+#include "levels.h"
 #include "voice.h"
 
 namespace sfx {
@@ -23,6 +24,11 @@ struct effect_def {
     float echo_mix = 0.35f;
     float reverb_mix = 0;      // 0 = dry
     float reverb_room = 0.5f;
+    // Harmonics of the low end (saturated, kept to 0.9-3.5 kHz) mixed in with
+    // their peak at this share of the low band's: what lets a phone or laptop
+    // speaker, which plays next to nothing under 300 Hz, give a thud its
+    // pitch and weight. 0 = none.
+    float presence = 0;
 };
 
 // Mixes the layers, adds echo and reverb with room for their tails, and
@@ -33,6 +39,7 @@ struct recipe {
     std::string path;  // resource path without ".wav", relative to the asset root
     std::string what;  // one line for the README and --list
     std::function<clip()> make;
+    category cat = category::combat;  // its loudness target
 };
 
 std::vector<recipe> channel_recipes();  // the sound object's channels

@@ -1,5 +1,6 @@
 #include "sequencer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -116,8 +117,13 @@ const chord_span& chord_at(const std::vector<chord_span>& chords, double step_be
     return chords.back();
 }
 
-void push(song& s, const instrument& inst, double beat, int midi, double length_beats, float gain, float send) {
-    if (beat >= s.total_beats() - 1e-9) return;
+double end_of(const song& s, double to_beat) {
+    return to_beat < 0 ? s.total_beats() : std::min(to_beat, s.total_beats());
+}
+
+void push(song& s, const instrument& inst, double beat, int midi, double length_beats, float gain, float send,
+          double end) {
+    if (beat >= end - 1e-9) return;
     const float length_s = float(length_beats * s.beat_seconds());
     s.events.push_back({beat, inst(note_freq(midi), length_s), gain, send});
 }
@@ -127,24 +133,26 @@ void push(song& s, const instrument& inst, double beat, int midi, double length_
 float note_freq(int midi) { return 440.0f * std::exp2(float(midi - 69) / 12.0f); }
 
 void add_melody(song& s, const instrument& inst, std::string_view notes, double step_beats, float gain,
-                float send, double from_beat) {
+                float send, double from_beat, double to_beat) {
     const auto seq = parse_melody(notes);
     if (seq.empty()) return;
+    const double end = end_of(s, to_beat);
     double beat = from_beat;
-    while (beat < s.total_beats() - 1e-9) {
+    while (beat < end - 1e-9) {
         for (const auto& n : seq) {
-            if (n.midi >= 0) push(s, inst, beat, n.midi, n.steps * step_beats, gain, send);
+            if (n.midi >= 0) push(s, inst, beat, n.midi, n.steps * step_beats, gain, send, end);
             beat += n.steps * step_beats;
         }
     }
 }
 
 void add_chords(song& s, const instrument& inst, std::string_view chords, double step_beats, int low_midi,
-                float gain, float send) {
+                float gain, float send, double from_beat, double to_beat) {
     const auto seq = parse_chords(chords);
     if (seq.empty()) return;
-    double beat = 0;
-    while (beat < s.total_beats() - 1e-9) {
+    const double end = end_of(s, to_beat);
+    double beat = from_beat;
+    while (beat < end - 1e-9) {
         for (const auto& c : seq) {
             for (int iv : c.intervals) {
                 // Fold every chord tone into one octave from low_midi: close,
@@ -152,7 +160,7 @@ void add_chords(song& s, const instrument& inst, std::string_view chords, double
                 int midi = c.root + iv;
                 while (midi < low_midi) midi += 12;
                 while (midi >= low_midi + 12) midi -= 12;
-                push(s, inst, beat, midi, c.steps * step_beats, gain, send);
+                push(s, inst, beat, midi, c.steps * step_beats, gain, send, end);
             }
             beat += c.steps * step_beats;
         }
@@ -160,7 +168,8 @@ void add_chords(song& s, const instrument& inst, std::string_view chords, double
 }
 
 void add_figure(song& s, const instrument& inst, std::string_view chords, double chord_step_beats,
-                std::string_view figure, double step_beats, int root_octave, float gain, float send) {
+                std::string_view figure, double step_beats, int root_octave, float gain, float send,
+                double from_beat, double to_beat) {
     const auto seq = parse_chords(chords);
     std::vector<char> steps;
     for (char ch : figure)
@@ -173,13 +182,14 @@ void add_figure(song& s, const instrument& inst, std::string_view chords, double
         double length;
     };
     std::vector<pending> notes;
-    double beat = 0;
-    while (beat < s.total_beats() - 1e-9) {
+    const double end = end_of(s, to_beat);
+    double beat = from_beat;
+    while (beat < end - 1e-9) {
         for (char ch : steps) {
             if (ch == '-') {
                 if (!notes.empty()) notes.back().length += step_beats;
             } else if (ch != '.') {
-                const chord_span& c = chord_at(seq, chord_step_beats, beat);
+                const chord_span& c = chord_at(seq, chord_step_beats, beat - from_beat);
                 const int root = 12 * (root_octave + 1) + c.root;
                 int midi = root;
                 switch (ch) {
@@ -196,22 +206,24 @@ void add_figure(song& s, const instrument& inst, std::string_view chords, double
             beat += step_beats;
         }
     }
-    for (const auto& n : notes) push(s, inst, n.beat, n.midi, n.length, gain, send);
+    for (const auto& n : notes) push(s, inst, n.beat, n.midi, n.length, gain, send, end);
 }
 
 void add_drum(song& s, const voice_def& hit, std::string_view pattern, double step_beats, float gain,
-              float send, double from_beat) {
+              float send, double from_beat, double to_beat) {
     std::vector<char> steps;
     for (char ch : pattern)
         if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '|') steps.push_back(ch);
     if (steps.empty()) return;
+    const double end = end_of(s, to_beat);
     double beat = from_beat;
     uint32_t count = 0;
-    while (beat < s.total_beats() - 1e-9) {
+    while (beat < end - 1e-9) {
         for (char ch : steps) {
-            if ((ch == 'x' || ch == 'o') && beat < s.total_beats() - 1e-9) {
+            if ((ch == 'x' || ch == 'o') && beat < end - 1e-9) {
                 voice_def v = hit;
-                v.seed = hit.seed + 7919u * ++count;  // each hit its own noise grain
+                // Each hit its own noise grain, in every section.
+                v.seed = hit.seed + 7919u * ++count + uint32_t(from_beat * 104729.0);
                 s.events.push_back({beat, v, ch == 'x' ? gain : gain * 0.5f, send});
             }
             beat += step_beats;
@@ -243,6 +255,12 @@ clip render_song(const song& s, int rate) {
     }
     const auto wet = reverb(send, rate, s.reverb_room, s.reverb_damping);
     for (size_t i = 0; i < dry.size(); ++i) dry[i] += wet[i] * s.reverb_level;
+    if (s.air_db != 0) {
+        svf shelf;
+        shelf.set(3000, 0.0f, float(rate));
+        const float boost = std::pow(10.0f, s.air_db / 20.0f) - 1.0f;
+        for (float& x : dry) x += boost * shelf.high(x);
+    }
     return finish_loop(std::move(dry), loop_len, rate);
 }
 

@@ -38,6 +38,7 @@ struct song {
     float reverb_room = 0.6f;
     float reverb_damping = 0.45f;
     float reverb_level = 0.5f;
+    float air_db = 8;  // high shelf over 3 kHz on the whole mix: clarity on any speaker
     std::vector<note_event> events{};
 
     double beat_seconds() const { return 60.0 / bpm; }
@@ -46,15 +47,17 @@ struct song {
 
 float note_freq(int midi);
 
-// Each adder repeats its pattern from `from_beat` until the song ends.
+// Each adder repeats its pattern from `from_beat` until `to_beat` (a negative
+// `to_beat` is the song's end), so a song is built section by section.
 void add_melody(song& s, const instrument& inst, std::string_view notes, double step_beats, float gain,
-                float send, double from_beat = 0);
+                float send, double from_beat = 0, double to_beat = -1);
 void add_chords(song& s, const instrument& inst, std::string_view chords, double step_beats, int low_midi,
-                float gain, float send);
+                float gain, float send, double from_beat = 0, double to_beat = -1);
 void add_figure(song& s, const instrument& inst, std::string_view chords, double chord_step_beats,
-                std::string_view figure, double step_beats, int root_octave, float gain, float send);
+                std::string_view figure, double step_beats, int root_octave, float gain, float send,
+                double from_beat = 0, double to_beat = -1);
 void add_drum(song& s, const voice_def& hit, std::string_view pattern, double step_beats, float gain,
-              float send, double from_beat = 0);
+              float send, double from_beat = 0, double to_beat = -1);
 
 // Renders two passes and keeps the second, so the loop wraps seamlessly.
 clip render_song(const song& s, int rate = music_rate);

@@ -60,18 +60,25 @@ void add_voice(std::vector<float>& out, const voice_def& v, int rate, double sta
     const float level = v.gain * gain;
     const float length = v.length();
 
+    // Partials fade by a constant factor per sample.
+    std::vector<float> partial_amp, partial_fade;
+    for (const partial& pa : v.partials) {
+        partial_amp.push_back(pa.level);
+        partial_fade.push_back(pa.decay > 0 ? std::exp(-1.0f / (pa.decay * float(rate))) : 1.0f);
+    }
+    float f = v.freq;
     for (size_t i = 0; i < count; ++i) {
         const float t = float(i) / float(rate);
         const float env = envelope(v, t);
-        const float f = pitch_at(v, t);
+        // Pitch moves slowly next to the sample rate; every 4 samples is
+        // plenty and spares most of the exponentials.
+        if (i % 4 == 0) f = pitch_at(v, t);
         const float duty = std::clamp(v.duty + v.duty_sweep * t, 0.05f, 0.95f);
 
         float s = main_osc.tick(v.shape, f, duty, float(rate));
         for (size_t p = 0; p < v.partials.size(); ++p) {
-            const partial& pa = v.partials[p];
-            float amp = pa.level;
-            if (pa.decay > 0) amp *= std::exp(-t / pa.decay);
-            s += amp * partial_osc[p].tick(pa.shape, f * pa.ratio, duty, float(rate));
+            s += partial_amp[p] * partial_osc[p].tick(v.partials[p].shape, f * v.partials[p].ratio, duty, float(rate));
+            partial_amp[p] *= partial_fade[p];
         }
 
         // Filter coefficients change slowly; refresh them every 8 samples.

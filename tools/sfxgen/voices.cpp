@@ -66,13 +66,13 @@ voice_def pew(float freq, float length, float gain) {
 
 clip unit_attack(int k) {
     switch (k) {
-    case 1:  // hero, slingshot stone: elastic stretch and snap
+    case 1:  // hero, slingshot stone: the snap, then the stone's swish
         return render_effect({.layers = {
-            {swish(600, 3000, 0.14f, 0.7f, 41)},
             {{.shape = wave::square, .duty = 0.35f, .freq = 480, .pitch_drop = -1.4f, .pitch_drop_time = 0.03f,
               .attack = 0.001f, .decay = 0.09f, .sustain = 0, .hold = 0, .release = 0.01f, .lowpass = 3000,
-              .gain = 0.4f}, 0.02f},
-            {noise_burst(6000, 0.01f, 0.4f, 42), 0.1f},
+              .gain = 0.4f}},
+            {noise_burst(6000, 0.01f, 0.4f, 42)},
+            {swish(600, 3000, 0.14f, 0.7f, 41)},
         }});
     case 2: {  // fox archer, fan of three: three bow twangs a hair apart
         effect_def e{.echo_delay = 0.06f, .echo_feedback = 0.2f, .echo_mix = 0.2f};
@@ -86,6 +86,7 @@ clip unit_attack(int k) {
                                 0.03f * i});
             e.layers.push_back({swish(2500, 900, 0.12f, 0.25f, 43u + uint32_t(i)), 0.03f * i + 0.01f});
         }
+        e.presence = 1.0f;
         return render_effect(e);
     }
     case 3:  // raccoon, twin pistols: two quick pews
@@ -103,11 +104,12 @@ clip unit_attack(int k) {
             {{.shape = wave::triangle, .freq = note_freq(76), .attack = 0.01f, .decay = 0.3f, .sustain = 0,
               .hold = 0, .release = 0.05f, .gain = 0.3f}},
         }, .echo_delay = 0.09f, .echo_feedback = 0.3f, .echo_mix = 0.3f, .reverb_mix = 0.2f});
-    case 5:  // lancer knight: spear thrust and steel ring
+    case 5:  // lancer knight: the spear strikes and rings, its swish trailing
         return render_effect({.layers = {
-            {swish(400, 2600, 0.16f, 0.8f, 47)},
-            {metal(620, 0.35f, 0.35f), 0.1f},
-            {thump(110, 0.08f, 0.4f), 0.1f},
+            {metal(620, 0.35f, 0.35f)},
+            {thump(110, 0.08f, 0.4f)},
+            {noise_burst(7000, 0.015f, 0.35f, 48)},
+            {swish(2600, 600, 0.14f, 0.5f, 47), 0.01f},
         }});
     case 6:  // ninja cat: a spinning shuriken whirr
         return render_effect({.layers = {
@@ -117,13 +119,14 @@ clip unit_attack(int k) {
             {{.shape = wave::triangle, .freq = 880, .slide = 0.6f, .vibrato_depth = 1, .vibrato_rate = 32,
               .attack = 0.01f, .decay = 0.1f, .sustain = 0.4f, .hold = 0.12f, .release = 0.1f, .gain = 0.25f}},
         }});
-    case 7:  // bomber mole: fuse hiss, then the heave
+    case 7:  // bomber mole: the heave, with the lit fuse hissing after it
         return render_effect({.layers = {
+            {thump(150, 0.1f, 0.6f)},
+            {noise_burst(4000, 0.02f, 0.4f, 50)},
+            {swish(1500, 500, 0.16f, 0.5f, 52)},
             {{.shape = wave::noise, .freq = 12000, .attack = 0.01f, .decay = 0.05f, .sustain = 0.6f, .hold = 0.12f,
-              .release = 0.05f, .highpass = 3500, .tremolo_depth = 0.5f, .tremolo_rate = 45, .gain = 0.35f,
-              .seed = 51}},
-            {swish(500, 1500, 0.18f, 0.5f, 52), 0.16f},
-            {thump(150, 0.1f, 0.6f), 0.16f},
+              .release = 0.05f, .highpass = 3500, .tremolo_depth = 0.5f, .tremolo_rate = 45, .gain = 0.3f,
+              .seed = 51}, 0.05f},
         }});
     case 8:  // storm sprite: a crackling spray of zaps
         return render_effect({.layers = {
@@ -139,7 +142,7 @@ clip unit_attack(int k) {
             {thump(85, 0.2f, 0.8f)},
             {metal(300, 0.4f, 0.45f), 0.005f},
             {noise_burst(3000, 0.06f, 0.4f, 55)},
-        }, .reverb_mix = 0.12f});
+        }, .reverb_mix = 0.12f, .presence = 0.6f});
     }
 }
 
@@ -200,10 +203,10 @@ clip unit_damage(int k) {
     default:  // turtle: a hollow shell bonk
         return render_effect({.layers = {
             {{.shape = wave::triangle, .freq = 380, .pitch_drop = 0.7f, .pitch_drop_time = 0.012f, .attack = 0.001f,
-              .decay = 0.11f, .sustain = 0, .hold = 0, .release = 0.01f,
+              .decay = 0.22f, .sustain = 0, .hold = 0, .release = 0.01f,
               .partials = {{.ratio = 1.5f, .level = 0.3f, .decay = 0.03f}}, .gain = 0.6f}},
             {thump(75, 0.15f, 0.7f)},
-        }});
+        }, .reverb_mix = 0.15f, .reverb_room = 0.3f, .presence = 0.6f});
     }
 }
 
@@ -463,11 +466,16 @@ std::vector<layer> missile_layers(missile m, float size, float at, uint32_t seed
     return out;
 }
 
+// Big monsters are low; their harmonics carry them on a small speaker. The
+// deepest voices (under 150 Hz) need the most.
+float presence_of(const monster_recipe& m, float size) { return m.pitch > 0 && m.pitch < 150 ? 1.3f : size; }
+
 clip monster_attack(int k) {
     const monster_recipe& m = monsters[k - 1];
     const float size = float(m.tier) / 15.0f;
     const uint32_t seed = 200u + uint32_t(k) * 13u;
-    effect_def e{.reverb_mix = 0.08f + 0.2f * size, .reverb_room = 0.4f + 0.3f * size};
+    effect_def e{.reverb_mix = 0.08f + 0.2f * size, .reverb_room = 0.4f + 0.3f * size,
+                 .presence = presence_of(m, size)};
     e.layers = cry_layers(m.voice, m.pitch, size, false, seed);
     const float cry_len = 0.15f + 0.3f * size;
     if (m.attacktype == 1) {
@@ -490,7 +498,7 @@ clip monster_damage(int k) {
     const monster_recipe& m = monsters[k - 1];
     const float size = float(m.tier) / 15.0f;
     const uint32_t seed = 600u + uint32_t(k) * 17u;
-    effect_def e{.reverb_mix = 0.05f + 0.12f * size};
+    effect_def e{.reverb_mix = 0.05f + 0.12f * size, .presence = presence_of(m, size)};
     e.layers = cry_layers(m.voice, m.pitch * (1.0f + 0.15f * (1 - size)), size, true, seed);
     e.layers.push_back({thump(140 - 70 * size, 0.06f + 0.12f * size, 0.35f + 0.45f * size)});
     e.layers.push_back({noise_burst(5000 - 3000 * size, 0.03f + 0.04f * size, 0.3f, seed + 1)});
@@ -504,9 +512,9 @@ std::vector<recipe> unit_recipes() {
     for (int k = 1; k <= 9; ++k) {
         const std::string base = "sound/unit/" + std::to_string(k);
         out.push_back({base + "/attack", std::string(unit_looks[k - 1]) + " attack: " + unit_attack_what[k - 1],
-                       [k] { return unit_attack(k); }});
+                       [k] { return unit_attack(k); }, category::combat});
         out.push_back({base + "/damage", std::string(unit_looks[k - 1]) + " hurt: " + unit_damage_what[k - 1],
-                       [k] { return unit_damage(k); }});
+                       [k] { return unit_damage(k); }, category::voice});
     }
     return out;
 }
@@ -516,10 +524,10 @@ std::vector<recipe> monster_recipes() {
     for (int k = 1; k <= 32; ++k) {
         const std::string base = "sound/monster/" + std::to_string(k);
         const std::string tier = " (tier " + std::to_string(monsters[k - 1].tier) + ")";
-        out.push_back({base + "/attack", std::string(monsters[k - 1].what) + tier, [k] { return monster_attack(k); }});
+        out.push_back({base + "/attack", std::string(monsters[k - 1].what) + tier, [k] { return monster_attack(k); }, category::combat});
         out.push_back({base + "/damage", std::string(monsters[k - 1].what).substr(
                                              0, std::string(monsters[k - 1].what).find(':')) + tier + ": hurt cry",
-                       [k] { return monster_damage(k); }});
+                       [k] { return monster_damage(k); }, category::voice});
     }
     return out;
 }
