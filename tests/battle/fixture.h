@@ -3,6 +3,7 @@
 // in either mode, and scripts (pull, tap, await) played frame by frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -82,6 +83,7 @@ protected:
             runner.before_frame(h->eng());
             if (runner.failure()) return runner.failure();
             h->frames(1);
+            if (each_frame) each_frame();
             if (runner.finished()) return std::nullopt;
         }
         return pb::script_failure{9, "script did not end"};
@@ -92,6 +94,8 @@ protected:
     }
 
     std::optional<pb::harness> h;
+    // Called after every frame a script plays (a watcher of per-frame rules).
+    std::function<void()> each_frame;
 };
 
 }  // namespace battle_test
