@@ -252,7 +252,7 @@ void gamemgr::update() {
     globalsingleton& g = globalsingleton::Instance();
     const float dt = eng().time().delta;
     const pb::input_state& in = eng().input();
-    if (pausepopupbase* p = pause_popup(); ispaused && p && !p->IsPanelShowing()) ispaused = false;
+    SyncPause();
 
     if (g.tstate == globalsingleton::game_enemyturn) {
         if (in.pointer_began() && !ispaused) WarningTurn();
@@ -358,14 +358,52 @@ bool gamemgr::isPausebtnRect() const {
     return r && btns[0]->owner().active_in_hierarchy() && r->contains_screen_point(eng().input().pointer_position());
 }
 
+// The pause screen's close takes 0.1 s, and an opening during it would be
+// undone when the close hides the panel; a close asked for while a press of
+// the screen is pending is dropped. Both are carried out once the screen
+// allows, so whatever the order of back, pause, resume and app pause the
+// battle ends up paused behind its pause screen, or running.
 void gamemgr::OpenPause() {
-    if (ispaused) return;
-    if (pausepopupbase* p = pause_popup()) {
+    pausepopupbase* p = pause_popup();
+    eng().time().scale = 0.0f;
+    closepause = false;
+    const bool shown = !p || reopenpause || (p->IsPanelShowing() && !p->IsClosing());
+    if (ispaused && shown) return;
+    ispaused = true;
+    if (!p) return;
+    p->istitle = false;
+    if (p->IsClosing())
+        reopenpause = true;
+    else
+        p->SetOpenPopUp();
+}
+
+void gamemgr::ClosePause() {
+    reopenpause = false;
+    pausepopupbase* p = pause_popup();
+    if (p && p->IsPanelShowing() && !p->IsClosing()) {
+        p->SetClosePopUp(0);
+        if (p->IsPanelShowing() && !p->IsClosing()) {
+            closepause = true;  // a press is pending: paused until the close can begin
+            return;
+        }
+    }
+    closepause = false;
+    eng().time().scale = 1.0f;
+    ispaused = false;
+}
+
+void gamemgr::SyncPause() {
+    pausepopupbase* p = pause_popup();
+    if (!p) return;
+    if (reopenpause && !p->IsClosing()) {
+        reopenpause = false;
         p->istitle = false;
         p->SetOpenPopUp();
     }
-    eng().time().scale = 0.0f;
-    ispaused = true;
+    if (closepause && !p->touchlocked()) ClosePause();
+    // The screen's own buttons (resume, close, home) closed it and restored time.
+    if (ispaused && !reopenpause && !closepause && (!p->IsPanelShowing() || p->IsClosing())) ispaused = false;
 }
 
 void gamemgr::TogglePauseByBack() {
@@ -373,10 +411,14 @@ void gamemgr::TogglePauseByBack() {
         OpenPause();
         return;
     }
-    pausepopupbase* p = pause_popup();
-    if (p && p->IsPanelShowing()) p->SetClosePopUp(0);
-    eng().time().scale = 1.0f;
-    ispaused = false;
+    ClosePause();
+}
+
+void gamemgr::late_update() {
+    SyncPause();
+    // Whatever set the time scale this frame (a rewarded video that ended and
+    // restored the scale it found), time stands still behind the pause screen.
+    if (ispaused) eng().time().scale = 0.0f;
 }
 
 void gamemgr::ButtonFuntion(const std::string& btnname, const std::string&) {

@@ -96,6 +96,7 @@ public:
 
     void start() override;
     void update() override;
+    void late_update() override;
     void on_app_pause(bool pause) override;
 
 protected:
@@ -116,6 +117,8 @@ private:
     void ShowPortalAt(float x);
 
     void OpenPause();
+    void ClosePause();
+    void SyncPause();
     void TogglePauseByBack();
     void WarningTurn();
     void SettleEverything();
@@ -126,6 +129,8 @@ private:
     pb::routine WarningTurnE();
 
     bool ispaused = false;
+    bool reopenpause = false;  // paused during the pause screen's close: it opens again once closed
+    bool closepause = false;   // unpaused while a press of the pause screen was pending: it closes once free
     bool iscleared = false;
     bool enemyattackpending = false;  // EnemyAttackE is waiting its 0.2 s
     float settletick = 0.0f;          // game seconds the turn has waited for bodies to settle
