@@ -287,6 +287,79 @@ void gamemgr::update() {
         }
     }
     if (in.back_pressed()) TogglePauseByBack();
+    UpdateReadyHint();
+    UpdateTutorial();
+}
+
+// A press the battle cannot take (the turn still settling, the unit not yet
+// standing) says so over the unit, and "Ready!" follows as soon as the unit
+// can take aim. A press in the monsters' turn has its banner; "Ready!" follows
+// it too.
+void gamemgr::UpdateReadyHint() {
+    if (!readyhint) return;
+    const globalsingleton& g = globalsingleton::Instance();
+    const pb::input_state& in = eng().input();
+    unitcontrol* u = FindUnit();
+    const bool ready = IsPlayerTurnReady();
+    if (in.pointer_began() && !ispaused && !ready && u && !IsOver()) {
+        const bool inflight = u->unitstate == unitcontrol::unit_jumping || u->unitstate == unitcontrol::unit_attackready ||
+                              u->unitstate == unitcontrol::unit_attack;
+        const auto* ui = pb::ui_system::find(eng());
+        const bool onui = isPausebtnRect() || (ui && ui->pointer_over_ui());
+        if (!inflight && !onui) {
+            if (g.tstate != globalsingleton::game_enemyturn) ShowReadyHint(0, pb::color::rgb(0xffe9a8));
+            hintwaiting = true;
+        }
+    }
+    if (hintwaiting && ready) {
+        hintwaiting = false;
+        ShowReadyHint(1, pb::color::rgb(0x9dff7a));
+    }
+    pb::game_object& o = readyhint->owner();
+    if (!o.active_self()) return;
+    hinttick += eng().time().unscaled_delta;
+    // Waiting, it stays while the turn settles (at most the turn's limits); "Ready!" pops for a moment.
+    if ((!hintwaiting && hinttick >= 0.9f) || hinttick >= 12.0f || IsOver()) {
+        o.set_active(false);
+        hintwaiting = hintwaiting && hinttick < 12.0f && !IsOver();
+        return;
+    }
+    if (u)
+        if (auto* r = o.get_component<pb::ui_rect>())
+            if (pb::canvas* c = r->owner_canvas()) {
+                const pb::vec2 p = u->owner().position();
+                r->set_anchored_position(c->screen_to_canvas(eng().main_camera().world_to_screen({p.x, p.y + 1.55f})));
+            }
+}
+
+void gamemgr::ShowReadyHint(int word, pb::color tint) {
+    const auto& w = globalsingleton::Instance().battlewords;
+    if (!readyhint || word >= static_cast<int>(w.size())) return;
+    readyhint->set_text(w[static_cast<size_t>(word)]);
+    readyhint->set_font(languagefont());
+    readyhint->tint = tint;
+    readyhint->owner().set_active(true);
+    if (auto* tw = readyhint->owner().get_component<pb::scale_tween>()) tw->play_from_start();
+    hinttick = 0.0f;
+}
+
+// The first battle's picture teaches the drag and the tap: it shows until the
+// first launch, fades to a ghost during that flight and is gone once the unit
+// has fired or the turn is over, so it never hides the field after that.
+void gamemgr::UpdateTutorial() {
+    if (!tuto || !tuto->owner().active_self()) return;
+    const globalsingleton& g = globalsingleton::Instance();
+    if (unitcontrol* u = FindUnit()) {
+        if (g.tstate != globalsingleton::game_myturn) tutolaunched = true;
+        if (u->unitstate == unitcontrol::unit_attackready || u->unitstate == unitcontrol::unit_attack) tutofired = true;
+    }
+    if (totalturncount > 0 && tutolaunched) tutofired = true;
+    const float want = tutofired ? 0.0f : tutolaunched ? 0.35f : 1.0f;
+    pb::color c = tuto->tint();
+    const float step = 3.0f * eng().time().unscaled_delta;
+    c.a = c.a > want ? std::max(want, c.a - step) : want;
+    tuto->set_tint(c);
+    if (c.a <= 0.0f) tuto->owner().set_active(false);
 }
 
 void gamemgr::SettleEverything() {

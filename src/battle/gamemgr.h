@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/color.h"
 #include "platform/engine.h"
 #include "ui/baseui.h"
 
 namespace pb {
 class particle_emitter;
 class sprite;
+class ui_text;
 }  // namespace pb
 class monstermgr;
 class unitcontrol;
@@ -31,6 +33,7 @@ public:
     pb::sprite* lowmap = nullptr;
     pb::sprite* tuto = nullptr;
     std::array<pb::game_object*, 2> toppanels{};
+    pb::ui_text* readyhint = nullptr;  // "Wait for your turn" / "Ready!" over the unit
 
     // --- battle state ---
     int32_t score = 0;
@@ -116,6 +119,9 @@ private:
     void InfinityWaveStep();
     void ShowPortalAt(float x);
 
+    void UpdateReadyHint();
+    void ShowReadyHint(int word, pb::color tint);
+    void UpdateTutorial();
     void OpenPause();
     void ClosePause();
     void SyncPause();
@@ -129,6 +135,10 @@ private:
     pb::routine WarningTurnE();
 
     bool ispaused = false;
+    bool hintwaiting = false;  // a press was turned away: "Ready!" follows when the unit can take aim
+    float hinttick = 0.0f;     // real seconds the hint has shown
+    bool tutolaunched = false;  // the first battle's picture fades as the player launches, then fires
+    bool tutofired = false;
     bool reopenpause = false;  // paused during the pause screen's close: it opens again once closed
     bool closepause = false;   // unpaused while a press of the pause screen was pending: it closes once free
     bool iscleared = false;

@@ -94,6 +94,12 @@ void monstermgr::SetMonIdle() {
         if (monsterlist[i]->active_self() && mons[i]) mons[i]->SetMonState(monsterobj::mon_idle);
 }
 
+void monstermgr::PlayDeathEff(pb::vec2 pos) {
+    pb::particle_emitter* fx = deatheffs[nextdeatheff];
+    nextdeatheff = (nextdeatheff + 1) % deatheffs.size();
+    if (fx) fx->play_at(pos);
+}
+
 monsterobj* monstermgr::Slot(int i) const {
     if (i < 0 || i >= static_cast<int>(monsterlist.size()) || !monsterlist[i]->active_self()) return nullptr;
     return mons[i];

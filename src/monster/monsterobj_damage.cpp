@@ -5,6 +5,7 @@
 #include "battle/gamemgr.h"
 #include "scenes/game_values.h"
 #include "monster/monsterobj.h"
+#include "monster/monstermgr.h"
 #include "platform/audio_source.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -36,6 +37,11 @@ void monsterobj::SetDamage(int32_t num) {
     const int32_t kindscore =
         nowindex >= 0 && nowindex < static_cast<int32_t>(g.defaultmonster.size()) ? g.defaultmonster[nowindex].defaultscore : 0;
     if (gmgrsc) gmgrsc->AddScore(kindscore);
+    // The kill shows: a burst where the monster stood and its score over it.
+    if (pb::game_object* mm = pb::find_object("monstermgr"))
+        if (auto* mgr = mm->get_component<monstermgr>()) mgr->PlayDeathEff(p);
+    if (pb::game_object* dn = pb::find_object("damagenummgr"))
+        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetScorePop(kindscore, p);
     if (pb::game_object* u = pb::find_object("unit")) {
         g.CheckQuest(0, -1);
         if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);

@@ -28,6 +28,7 @@ struct battle_setup {
     int unit = 1;
     uint64_t seed = 1;
     int owned = 1;  // units owned (1..9): the first `owned` kinds
+    bool first = false;  // the game's first battle (it shows the tutorial)
 };
 
 class battle_fixture : public ::testing::Test {
@@ -44,7 +45,7 @@ protected:
         g.gmode = s.campaign ? globalsingleton::campain_mode : globalsingleton::infinity_mode;
         g.nowstage = s.stage - 1;
         g.nowunit = s.unit - 1;
-        g.isfirstexcute = false;
+        g.isfirstexcute = s.first;
         g.ishighquality = false;
         g.issfx = true;
         g.isbgm = true;
