@@ -109,6 +109,7 @@ void gamemgr::start() {
             tuto->set_picture(std::string("image/") + lang + "/tuto");
         }
     }
+    if (unitmarker) unitmarker->set_picture("campainunit/" + std::to_string(g.nowunit + 1));
     CreateMap();
     g.tstate = globalsingleton::game_myturn;
     TurnText(true, false);
@@ -289,6 +290,26 @@ void gamemgr::update() {
     if (in.back_pressed()) TogglePauseByBack();
     UpdateReadyHint();
     UpdateTutorial();
+    UpdateUnitMarker();
+}
+
+// A high shot carries the unit (and the start of its aim line) behind the top
+// panel: a marker with its face and an arrow stands just under the panel, at
+// its x, until it comes down.
+void gamemgr::UpdateUnitMarker() {
+    if (!unitmarker || !unitmarker->owner().parent()) return;
+    pb::game_object& marker = *unitmarker->owner().parent();
+    unitcontrol* u = FindUnit();
+    auto* r = marker.get_component<pb::ui_rect>();
+    pb::canvas* c = r ? r->owner_canvas() : nullptr;
+    bool hidden = false;
+    pb::vec2 at{};
+    if (u && c) {
+        at = c->screen_to_canvas(eng().main_camera().world_to_screen(u->owner().position()));
+        hidden = at.y > c->size().y - hudheight - 10.0f;
+    }
+    if (marker.active_self() != hidden) marker.set_active(hidden);
+    if (hidden) r->set_anchored_position({at.x, c->size().y - hudheight - 44.0f});
 }
 
 // A press the battle cannot take (the turn still settling, the unit not yet

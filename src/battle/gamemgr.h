@@ -17,6 +17,7 @@
 namespace pb {
 class particle_emitter;
 class sprite;
+class ui_image;
 class ui_text;
 }  // namespace pb
 class monstermgr;
@@ -34,6 +35,8 @@ public:
     pb::sprite* tuto = nullptr;
     std::array<pb::game_object*, 2> toppanels{};
     pb::ui_text* readyhint = nullptr;  // "Wait for your turn" / "Ready!" over the unit
+    pb::ui_image* unitmarker = nullptr;  // the unit's face in a ring (its parent) under the top panel while it flies behind it
+    float hudheight = 104.0f;            // canvas units the top panel covers
 
     // --- battle state ---
     int32_t score = 0;
@@ -122,6 +125,7 @@ private:
     void UpdateReadyHint();
     void ShowReadyHint(int word, pb::color tint);
     void UpdateTutorial();
+    void UpdateUnitMarker();
     void OpenPause();
     void ClosePause();
     void SyncPause();

@@ -41,9 +41,11 @@ public:
     void PlayDeathEff(pb::vec2 pos);
 
     void start() override;
+    void late_update() override;
 
 private:
     pb::game_object* FreeSlot() const;
+    void LayoutBadges();
     void Spawn(pb::game_object& slot, int32_t kind, float xpos, bool isboss);
     std::vector<monsterobj*> mons;
     size_t nextdeatheff = 0;

@@ -472,6 +472,11 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
         .from = {0.4f, 0.4f}, .to = {1, 1}, .duration = v::damagenum_pop_seconds, .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}});
     gm.readyhint->owner().set_active(false);
 
+    // The unit's face in a ring under the top panel while it flies behind it.
+    pb::ui_image& ring = image_child(canvas, "unitmarker", at({0, 0}, {84, 84}), "ui/aim_handle");
+    gm.unitmarker = &image_child(ring.owner(), "face", at({42, 42}, {60, 60}), "campainunit/1");
+    ring.owner().set_active(false);
+
     image_child(canvas, "cashicon", pinned({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
     gm.texts[4] = &text_child(canvas, "cashcaption", pinned({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));

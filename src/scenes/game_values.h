@@ -115,6 +115,9 @@ inline constexpr float turntxt_pulse_seconds = 0.35f; // game seconds: the red c
 // catches what those miss).
 inline constexpr float settle_cap_seconds = 9.0f;
 inline constexpr float shake_strength = 0.12f;       // world units: the hurt shake
+// Slow motion's zoom blur in high quality: 1.012 at the outermost copy keeps
+// monsters and their badges readable (0.05 smeared the whole field).
+inline constexpr float slow_blur_intensity = 0.012f;
 inline constexpr float flash_fade = 0.35f;           // real seconds: comic flashes fade out
 
 }  // namespace gamevalues

@@ -6,6 +6,7 @@
 #include "platform/particles.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "platform/ui_widgets.h"
 
 namespace battle_test {
 namespace {
@@ -75,6 +76,55 @@ TEST_F(Feedback, TheFirstBattlesPictureFadesAtTheLaunchAndLeavesAtTheShot) {
     expect_played("tap 640 400\nwait 30\n");
     EXPECT_EQ(battle()["tutorial"], 0.0);
     EXPECT_FALSE(gm().tuto->owner().active_self());
+}
+
+TEST_F(Feedback, AUnitBehindTheTopPanelHasItsMarkerUnderThePanel) {
+    start({.seed = 2});
+    expect_played("await player_turn 600\npull unit 0.05 -1.2 8\n");
+    pb::game_object& marker = *gm().unitmarker->owner().parent();
+    bool seen = false;
+    for (int f = 0; f < 120 && !seen; ++f) {
+        hr().frames(1);
+        const float y = unit().owner().position().y;
+        if (y > 2.9f) seen = marker.active_self();
+        if (y < 2.0f) {
+            EXPECT_FALSE(marker.active_self()) << y;
+        }
+    }
+    EXPECT_TRUE(seen);
+    const pb::rect r = marker.get_component<pb::ui_rect>()->screen_rect();
+    const pb::rect bar = hr().find("topbar")->get_component<pb::ui_rect>()->screen_rect();
+    EXPECT_GE(r.y, bar.y + bar.h) << "below the panel";
+    expect_played("await player_turn 900\n");
+    EXPECT_FALSE(marker.active_self());
+}
+
+// Badges of monsters side by side never overlap each other or the top panel.
+TEST_F(Feedback, MonsterBadgesStayApartAndOutOfTheTopPanel) {
+    start({.seed = 4});
+    expect_played("await player_turn 600\n");
+    for (float x : {-1.0f, -0.6f, -0.2f, 0.2f}) mons().MonsterCreate(1, x);
+    const pb::rect bar = hr().find("topbar")->get_component<pb::ui_rect>()->screen_rect();
+    for (int f = 0; f < 240; ++f) {
+        hr().frames(1);
+        std::vector<pb::rect> badges;
+        for (int i = 0; i < 32; ++i)
+            if (monsterobj* m = mons().Slot(i)) {
+                const pb::rect a = m->monhp->owner().get_component<pb::ui_rect>()->screen_rect();
+                const pb::rect b = m->monturntxt->owner().get_component<pb::ui_rect>()->screen_rect();
+                badges.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x + a.w, b.x + b.w) - std::min(a.x, b.x),
+                                  std::max(a.y + a.h, b.y + b.h) - std::min(a.y, b.y)});
+            }
+        for (size_t a = 0; a < badges.size(); ++a) {
+            EXPECT_GE(badges[a].y, bar.y + bar.h - 1.0f) << "frame " << f;
+            for (size_t b = a + 1; b < badges.size(); ++b) {
+                const bool apart = badges[a].x + badges[a].w <= badges[b].x || badges[b].x + badges[b].w <= badges[a].x ||
+                                   badges[a].y + badges[a].h <= badges[b].y || badges[b].y + badges[b].h <= badges[a].y;
+                EXPECT_TRUE(apart) << "frame " << f << ": badges " << a << " and " << b;
+            }
+        }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
