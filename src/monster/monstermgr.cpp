@@ -11,6 +11,7 @@
 #include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 
@@ -110,7 +111,6 @@ constexpr float k_badge_left = -62.0f, k_badge_right = 42.0f, k_badge_bottom = 2
 constexpr float k_badge_gap = 4.0f;
 constexpr float k_hud_height = 110.0f;    // canvas units: the top panel and a margin
 constexpr float k_units_per_world = 100.0f;  // canvas units per world unit at the reference width
-constexpr float k_below = -(0.95f * k_units_per_world + k_badge_top + k_badge_gap);  // under the monster's feet
 
 }  // namespace
 
@@ -121,6 +121,7 @@ constexpr float k_below = -(0.95f * k_units_per_world + k_badge_top + k_badge_ga
 void monstermgr::LayoutBadges() {
     std::array<int, 32> order{};
     std::array<pb::vec2, 32> base{}, placed{};
+    std::array<float, 32> feet{};  // canvas y of the monster's lowest point
     std::array<pb::component*, 3> parts{};
     int n = 0;
     float limit = 0.0f;
@@ -132,8 +133,12 @@ void monstermgr::LayoutBadges() {
         if (!c) continue;
         limit = c->size().y - k_hud_height;
         // A boss is twice the size: its head is higher over the same point.
-        const float lift = (std::fabs(m->owner().local_scale().y) - 1.0f) * 0.5f * k_units_per_world;
+        const float scale = std::fabs(m->owner().local_scale().y);
+        const float lift = (scale - 1.0f) * 0.5f * k_units_per_world;
         base[static_cast<size_t>(i)] = r->anchored_position() + pb::vec2{0.0f, lift};
+        // The point over the head is 0.5 above the centre; the feet one radius below it.
+        feet[static_cast<size_t>(i)] =
+            r->anchored_position().y - (0.5f + gamevalues::monster_radius * scale) * k_units_per_world;
         int k = n++;
         while (k > 0 && base[static_cast<size_t>(order[static_cast<size_t>(k - 1)])].x > base[static_cast<size_t>(i)].x) {
             order[static_cast<size_t>(k)] = order[static_cast<size_t>(k - 1)];
@@ -156,7 +161,7 @@ void monstermgr::LayoutBadges() {
         pb::vec2 at = base[i];
         for (int tries = 0; tries < 32 && overlaps(at, k); ++tries) at.y += row;
         if (at.y + k_badge_top > limit) {
-            at = {base[i].x, std::min(base[i].y, limit - k_badge_top) + k_below};
+            at = {base[i].x, feet[i] - k_badge_top - k_badge_gap};
             for (int tries = 0; tries < 32 && overlaps(at, k); ++tries) at.y -= row;
         }
         placed[i] = at;
