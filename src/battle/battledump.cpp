@@ -10,6 +10,7 @@
 #include "monster/monstermgr.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/sprite.h"
 #include "platform/script.h"
 #include "platform/state_dump.h"
 #include "platform/system.h"
@@ -110,6 +111,14 @@ json battle_section(const pb::engine& e) {
             if (dn->damagelist[i] && dn->damagelist[i]->owner().active_self())
                 numbers.push_back({{"slot", i}, {"text", dn->damagelist[i]->text()}});
     b["damage_numbers"] = std::move(numbers);
+    json pops = json::array();
+    if (auto* dn = find<damagenummgr>(e, "damagenummgr"))
+        for (size_t i = 0; i < dn->poplist.size(); ++i)
+            if (dn->poplist[i] && dn->poplist[i]->owner().active_self())
+                pops.push_back({{"slot", i}, {"text", dn->poplist[i]->text()}});
+    b["pops"] = std::move(pops);
+    b["hint"] = gm->readyhint && gm->readyhint->owner().active_self() ? gm->readyhint->text() : std::string{};
+    b["tutorial"] = pb::dump_number(gm->tuto && gm->tuto->owner().active_self() ? gm->tuto->tint().a : 0.0f);
     return b;
 }
 

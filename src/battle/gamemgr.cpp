@@ -109,6 +109,7 @@ void gamemgr::start() {
             tuto->set_picture(std::string("image/") + lang + "/tuto");
         }
     }
+    if (unitmarker) unitmarker->set_picture("campainunit/" + std::to_string(g.nowunit + 1));
     CreateMap();
     g.tstate = globalsingleton::game_myturn;
     TurnText(true, false);
@@ -252,7 +253,7 @@ void gamemgr::update() {
     globalsingleton& g = globalsingleton::Instance();
     const float dt = eng().time().delta;
     const pb::input_state& in = eng().input();
-    if (pausepopupbase* p = pause_popup(); ispaused && p && !p->IsPanelShowing()) ispaused = false;
+    SyncPause();
 
     if (g.tstate == globalsingleton::game_enemyturn) {
         if (in.pointer_began() && !ispaused) WarningTurn();
@@ -287,6 +288,99 @@ void gamemgr::update() {
         }
     }
     if (in.back_pressed()) TogglePauseByBack();
+    UpdateReadyHint();
+    UpdateTutorial();
+    UpdateUnitMarker();
+}
+
+// A high shot carries the unit (and the start of its aim line) behind the top
+// panel: a marker with its face and an arrow stands just under the panel, at
+// its x, until it comes down.
+void gamemgr::UpdateUnitMarker() {
+    if (!unitmarker || !unitmarker->owner().parent()) return;
+    pb::game_object& marker = *unitmarker->owner().parent();
+    unitcontrol* u = FindUnit();
+    auto* r = marker.get_component<pb::ui_rect>();
+    pb::canvas* c = r ? r->owner_canvas() : nullptr;
+    bool hidden = false;
+    pb::vec2 at{};
+    if (u && c) {
+        at = c->screen_to_canvas(eng().main_camera().world_to_screen(u->owner().position()));
+        hidden = at.y > c->size().y - hudheight - 10.0f;
+    }
+    if (marker.active_self() != hidden) marker.set_active(hidden);
+    if (hidden) r->set_anchored_position({at.x, c->size().y - hudheight - 44.0f});
+}
+
+// A press the battle cannot take (the turn still settling, the unit not yet
+// standing) says so over the unit, and "Ready!" follows as soon as the unit
+// can take aim. A press in the monsters' turn has its banner; "Ready!" follows
+// it too.
+void gamemgr::UpdateReadyHint() {
+    if (!readyhint) return;
+    const globalsingleton& g = globalsingleton::Instance();
+    const pb::input_state& in = eng().input();
+    unitcontrol* u = FindUnit();
+    const bool ready = IsPlayerTurnReady();
+    if (in.pointer_began() && !ispaused && !ready && u && !IsOver()) {
+        const bool inflight = u->unitstate == unitcontrol::unit_jumping || u->unitstate == unitcontrol::unit_attackready ||
+                              u->unitstate == unitcontrol::unit_attack;
+        const auto* ui = pb::ui_system::find(eng());
+        const bool onui = isPausebtnRect() || (ui && ui->pointer_over_ui());
+        if (!inflight && !onui) {
+            if (g.tstate != globalsingleton::game_enemyturn) ShowReadyHint(0, pb::color::rgb(0xffe9a8));
+            hintwaiting = true;
+        }
+    }
+    if (hintwaiting && ready) {
+        hintwaiting = false;
+        ShowReadyHint(1, pb::color::rgb(0x9dff7a));
+    }
+    pb::game_object& o = readyhint->owner();
+    if (!o.active_self()) return;
+    hinttick += eng().time().unscaled_delta;
+    // Waiting, it stays while the turn settles (at most the turn's limits); "Ready!" pops for a moment.
+    if ((!hintwaiting && hinttick >= 0.9f) || hinttick >= 12.0f || IsOver()) {
+        o.set_active(false);
+        hintwaiting = hintwaiting && hinttick < 12.0f && !IsOver();
+        return;
+    }
+    if (u)
+        if (auto* r = o.get_component<pb::ui_rect>())
+            if (pb::canvas* c = r->owner_canvas()) {
+                const pb::vec2 p = u->owner().position();
+                r->set_anchored_position(c->screen_to_canvas(eng().main_camera().world_to_screen({p.x, p.y + 1.55f})));
+            }
+}
+
+void gamemgr::ShowReadyHint(int word, pb::color tint) {
+    const auto& w = globalsingleton::Instance().battlewords;
+    if (!readyhint || word >= static_cast<int>(w.size())) return;
+    readyhint->set_text(w[static_cast<size_t>(word)]);
+    readyhint->set_font(languagefont());
+    readyhint->tint = tint;
+    readyhint->owner().set_active(true);
+    if (auto* tw = readyhint->owner().get_component<pb::scale_tween>()) tw->play_from_start();
+    hinttick = 0.0f;
+}
+
+// The first battle's picture teaches the drag and the tap: it shows until the
+// first launch, fades to a ghost during that flight and is gone once the unit
+// has fired or the turn is over, so it never hides the field after that.
+void gamemgr::UpdateTutorial() {
+    if (!tuto || !tuto->owner().active_self()) return;
+    const globalsingleton& g = globalsingleton::Instance();
+    if (unitcontrol* u = FindUnit()) {
+        if (g.tstate != globalsingleton::game_myturn) tutolaunched = true;
+        if (u->unitstate == unitcontrol::unit_attackready || u->unitstate == unitcontrol::unit_attack) tutofired = true;
+    }
+    if (totalturncount > 0 && tutolaunched) tutofired = true;
+    const float want = tutofired ? 0.0f : tutolaunched ? 0.35f : 1.0f;
+    pb::color c = tuto->tint();
+    const float step = 3.0f * eng().time().unscaled_delta;
+    c.a = c.a > want ? std::max(want, c.a - step) : want;
+    tuto->set_tint(c);
+    if (c.a <= 0.0f) tuto->owner().set_active(false);
 }
 
 void gamemgr::SettleEverything() {
@@ -358,14 +452,52 @@ bool gamemgr::isPausebtnRect() const {
     return r && btns[0]->owner().active_in_hierarchy() && r->contains_screen_point(eng().input().pointer_position());
 }
 
+// The pause screen's close takes 0.1 s, and an opening during it would be
+// undone when the close hides the panel; a close asked for while a press of
+// the screen is pending is dropped. Both are carried out once the screen
+// allows, so whatever the order of back, pause, resume and app pause the
+// battle ends up paused behind its pause screen, or running.
 void gamemgr::OpenPause() {
-    if (ispaused) return;
-    if (pausepopupbase* p = pause_popup()) {
+    pausepopupbase* p = pause_popup();
+    eng().time().scale = 0.0f;
+    closepause = false;
+    const bool shown = !p || reopenpause || (p->IsPanelShowing() && !p->IsClosing());
+    if (ispaused && shown) return;
+    ispaused = true;
+    if (!p) return;
+    p->istitle = false;
+    if (p->IsClosing())
+        reopenpause = true;
+    else
+        p->SetOpenPopUp();
+}
+
+void gamemgr::ClosePause() {
+    reopenpause = false;
+    pausepopupbase* p = pause_popup();
+    if (p && p->IsPanelShowing() && !p->IsClosing()) {
+        p->SetClosePopUp(0);
+        if (p->IsPanelShowing() && !p->IsClosing()) {
+            closepause = true;  // a press is pending: paused until the close can begin
+            return;
+        }
+    }
+    closepause = false;
+    eng().time().scale = 1.0f;
+    ispaused = false;
+}
+
+void gamemgr::SyncPause() {
+    pausepopupbase* p = pause_popup();
+    if (!p) return;
+    if (reopenpause && !p->IsClosing()) {
+        reopenpause = false;
         p->istitle = false;
         p->SetOpenPopUp();
     }
-    eng().time().scale = 0.0f;
-    ispaused = true;
+    if (closepause && !p->touchlocked()) ClosePause();
+    // The screen's own buttons (resume, close, home) closed it and restored time.
+    if (ispaused && !reopenpause && !closepause && (!p->IsPanelShowing() || p->IsClosing())) ispaused = false;
 }
 
 void gamemgr::TogglePauseByBack() {
@@ -373,10 +505,14 @@ void gamemgr::TogglePauseByBack() {
         OpenPause();
         return;
     }
-    pausepopupbase* p = pause_popup();
-    if (p && p->IsPanelShowing()) p->SetClosePopUp(0);
-    eng().time().scale = 1.0f;
-    ispaused = false;
+    ClosePause();
+}
+
+void gamemgr::late_update() {
+    SyncPause();
+    // Whatever set the time scale this frame (a rewarded video that ended and
+    // restored the scale it found), time stands still behind the pause screen.
+    if (ispaused) eng().time().scale = 0.0f;
 }
 
 void gamemgr::ButtonFuntion(const std::string& btnname, const std::string&) {

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/color.h"
 #include "platform/engine.h"
 #include "ui/baseui.h"
 
 namespace pb {
 class particle_emitter;
 class sprite;
+class ui_image;
+class ui_text;
 }  // namespace pb
 class monstermgr;
 class unitcontrol;
@@ -31,6 +34,9 @@ public:
     pb::sprite* lowmap = nullptr;
     pb::sprite* tuto = nullptr;
     std::array<pb::game_object*, 2> toppanels{};
+    pb::ui_text* readyhint = nullptr;  // "Wait for your turn" / "Ready!" over the unit
+    pb::ui_image* unitmarker = nullptr;  // the unit's face in a ring (its parent) under the top panel while it flies behind it
+    float hudheight = 104.0f;            // canvas units the top panel covers
 
     // --- battle state ---
     int32_t score = 0;
@@ -96,6 +102,7 @@ public:
 
     void start() override;
     void update() override;
+    void late_update() override;
     void on_app_pause(bool pause) override;
 
 protected:
@@ -115,7 +122,13 @@ private:
     void InfinityWaveStep();
     void ShowPortalAt(float x);
 
+    void UpdateReadyHint();
+    void ShowReadyHint(int word, pb::color tint);
+    void UpdateTutorial();
+    void UpdateUnitMarker();
     void OpenPause();
+    void ClosePause();
+    void SyncPause();
     void TogglePauseByBack();
     void WarningTurn();
     void SettleEverything();
@@ -126,6 +139,12 @@ private:
     pb::routine WarningTurnE();
 
     bool ispaused = false;
+    bool hintwaiting = false;  // a press was turned away: "Ready!" follows when the unit can take aim
+    float hinttick = 0.0f;     // real seconds the hint has shown
+    bool tutolaunched = false;  // the first battle's picture fades as the player launches, then fires
+    bool tutofired = false;
+    bool reopenpause = false;  // paused during the pause screen's close: it opens again once closed
+    bool closepause = false;   // unpaused while a press of the pause screen was pending: it closes once free
     bool iscleared = false;
     bool enemyattackpending = false;  // EnemyAttackE is waiting its 0.2 s
     float settletick = 0.0f;          // game seconds the turn has waited for bodies to settle

@@ -1,5 +1,7 @@
 #include "monster/monstermgr.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "battle/gamemgr.h"
@@ -7,6 +9,9 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/routine.h"
+#include "platform/ui.h"
+#include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 
@@ -92,6 +97,88 @@ void monstermgr::MonsterAttack() {
 void monstermgr::SetMonIdle() {
     for (size_t i = 0; i < monsterlist.size(); ++i)
         if (monsterlist[i]->active_self() && mons[i]) mons[i]->SetMonState(monsterobj::mon_idle);
+}
+
+// ---------------------------------------------------------------------------
+// Badges
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A monster's badge (its bar and countdown, as their templates offset them
+// from the point over its head), in canvas units from that point.
+constexpr float k_badge_left = -62.0f, k_badge_right = 42.0f, k_badge_bottom = 22.0f, k_badge_top = 62.0f;
+constexpr float k_badge_gap = 4.0f;
+constexpr float k_hud_height = 110.0f;    // canvas units: the top panel and a margin
+constexpr float k_units_per_world = 100.0f;  // canvas units per world unit at the reference width
+
+}  // namespace
+
+// Each monster places its badge over its head (its per-frame step). After
+// all of them, badges that would cover a neighbour's step up a row, and one
+// that would reach under the top panel goes below its monster's feet instead:
+// each stays above or below its own monster, never over another badge or the HUD.
+void monstermgr::LayoutBadges() {
+    std::array<int, 32> order{};
+    std::array<pb::vec2, 32> base{}, placed{};
+    std::array<float, 32> feet{};  // canvas y of the monster's lowest point
+    std::array<pb::component*, 3> parts{};
+    int n = 0;
+    float limit = 0.0f;
+    for (int i = 0; i < static_cast<int>(monsterlist.size()) && i < 32; ++i) {
+        monsterobj* m = Slot(i);
+        if (!m || !m->monhp) continue;
+        auto* r = m->monhp->owner().get_component<pb::ui_rect>();
+        pb::canvas* c = r ? r->owner_canvas() : nullptr;
+        if (!c) continue;
+        limit = c->size().y - k_hud_height;
+        // A boss is twice the size: its head is higher over the same point.
+        const float scale = std::fabs(m->owner().local_scale().y);
+        const float lift = (scale - 1.0f) * 0.5f * k_units_per_world;
+        base[static_cast<size_t>(i)] = r->anchored_position() + pb::vec2{0.0f, lift};
+        // The point over the head is 0.5 above the centre; the feet one radius below it.
+        feet[static_cast<size_t>(i)] =
+            r->anchored_position().y - (0.5f + gamevalues::monster_radius * scale) * k_units_per_world;
+        int k = n++;
+        while (k > 0 && base[static_cast<size_t>(order[static_cast<size_t>(k - 1)])].x > base[static_cast<size_t>(i)].x) {
+            order[static_cast<size_t>(k)] = order[static_cast<size_t>(k - 1)];
+            --k;
+        }
+        order[static_cast<size_t>(k)] = i;
+    }
+    const auto overlaps = [&](pb::vec2 at, int upto) {
+        for (int j = 0; j < upto; ++j) {
+            const pb::vec2 o = placed[static_cast<size_t>(order[static_cast<size_t>(j)])];
+            if (std::fabs(o.x - at.x) < k_badge_right - k_badge_left + k_badge_gap &&
+                std::fabs(o.y - at.y) < k_badge_top - k_badge_bottom + k_badge_gap)
+                return true;
+        }
+        return false;
+    };
+    const float row = k_badge_top - k_badge_bottom + k_badge_gap;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
+        pb::vec2 at = base[i];
+        for (int tries = 0; tries < 32 && overlaps(at, k); ++tries) at.y += row;
+        if (at.y + k_badge_top > limit) {
+            at = {base[i].x, feet[i] - k_badge_top - k_badge_gap};
+            for (int tries = 0; tries < 32 && overlaps(at, k); ++tries) at.y -= row;
+        }
+        placed[i] = at;
+        monsterobj* m = mons[i];
+        parts = {m->monhp, m->monturntxt, m->monturntxt2};
+        for (pb::component* ui : parts)
+            if (ui)
+                if (auto* r = ui->owner().get_component<pb::ui_rect>()) r->set_anchored_position(at);
+    }
+}
+
+void monstermgr::late_update() { LayoutBadges(); }
+
+void monstermgr::PlayDeathEff(pb::vec2 pos) {
+    pb::particle_emitter* fx = deatheffs[nextdeatheff];
+    nextdeatheff = (nextdeatheff + 1) % deatheffs.size();
+    if (fx) fx->play_at(pos);
 }
 
 monsterobj* monstermgr::Slot(int i) const {

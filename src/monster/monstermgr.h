@@ -2,11 +2,13 @@
 // The battle's pool of 32 monsters on the scene object "monstermgr": spawning
 // by tier or by stage row, the alive and at-rest questions, and the monsters'
 // turn.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/math.h"
 
 namespace pb {
 class particle_emitter;
@@ -22,6 +24,8 @@ public:
     pb::prefab monturntxt2pre;
     pb::particle_emitter* eff = nullptr;
     pb::prefab monpre;
+    // A monster's death burst; several may die in one hit, so they take turns.
+    std::array<pb::particle_emitter*, 4> deatheffs{};
 
     std::vector<pb::game_object*> monsterlist;
 
@@ -33,11 +37,16 @@ public:
     void SetMonIdle();
     // Every active monster's behaviour, by slot (for the settle cap and the dump).
     monsterobj* Slot(int i) const;
+    // Plays the next death burst at a world position.
+    void PlayDeathEff(pb::vec2 pos);
 
     void start() override;
+    void late_update() override;
 
 private:
     pb::game_object* FreeSlot() const;
+    void LayoutBadges();
     void Spawn(pb::game_object& slot, int32_t kind, float xpos, bool isboss);
     std::vector<monsterobj*> mons;
+    size_t nextdeatheff = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "unit/unitcontrol.h"
 
@@ -128,7 +129,8 @@ void monsterobj::Init(int32_t index, float xpos, bool boss) {
     SetMonState(mon_first);
     if (boss) {
         owner().set_local_scale({2.0f, 2.0f});
-        if (collider2d) collider2d->set_radius(baseradius * 2.0f);
+        // The collider takes the object's scale: the plain radius gives the doubled body.
+        if (collider2d) collider2d->set_radius(baseradius);
         maxhp = nowhp = 2 * maxhp;
         volatile float a = static_cast<float>(nowatk) * 1.2f;
         nowatk = static_cast<int32_t>(a);
@@ -323,6 +325,11 @@ void monsterobj::EndAttack() {
     if (!attackpending) return;
     attackpending = false;
     if (gmgrsc) gmgrsc->EndEnemyAttack(attacktoken);
+}
+
+float monsterobj::StandHeight() const {
+    // A bigger monster (a boss) stands its extra radius higher, on the same ground.
+    return gamevalues::monster_stand_height + (std::fabs(owner().local_scale().y) - 1.0f) * baseradius;
 }
 
 void monsterobj::ForceRest() {

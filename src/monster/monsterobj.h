@@ -85,6 +85,8 @@ public:
     bool AttackPending() const { return attackpending; }
     // Stops the monster where it is (the battle's settle cap).
     void ForceRest();
+    // Height of the centre above the origin of the ground cell it stands on.
+    float StandHeight() const;
 
     void awake() override;
     void start() override;
@@ -102,5 +104,5 @@ private:
 
     bool attackpending = false;
     uint32_t attacktoken = 0;
-    float baseradius = 0.45f;
+    float baseradius = 0.4525f;
 };

@@ -3,7 +3,9 @@
 
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
+#include "scenes/game_values.h"
 #include "monster/monsterobj.h"
+#include "monster/monstermgr.h"
 #include "platform/audio_source.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -35,6 +37,11 @@ void monsterobj::SetDamage(int32_t num) {
     const int32_t kindscore =
         nowindex >= 0 && nowindex < static_cast<int32_t>(g.defaultmonster.size()) ? g.defaultmonster[nowindex].defaultscore : 0;
     if (gmgrsc) gmgrsc->AddScore(kindscore);
+    // The kill shows: a burst where the monster stood and its score over it.
+    if (pb::game_object* mm = pb::find_object("monstermgr"))
+        if (auto* mgr = mm->get_component<monstermgr>()) mgr->PlayDeathEff(p);
+    if (pb::game_object* dn = pb::find_object("damagenummgr"))
+        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetScorePop(kindscore, p);
     if (pb::game_object* u = pb::find_object("unit")) {
         g.CheckQuest(0, -1);
         if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);
@@ -52,21 +59,26 @@ void monsterobj::on_contact_begin(const pb::contact_info& c) {
     if (!iscollision) return;
     const pb::vec2 me = owner().position();
     const pb::vec2 o = c.other_position;
+    // A shooter's attack ends with its shot, wherever the shooter lands
+    // meanwhile: the monsters' turn waits for the shot. A monster winding up
+    // keeps its wind-up; its attack comes at the end of it in any case.
+    const bool endsattack = monstate == mon_attack && !(monbullet && monbullet->active_self());
+    const bool keepstate = monstate == mon_attackready;
     if (std::fabs(o.x - me.x) < 0.45f && o.y < me.y && c.other_tag == "bottom") {
-        if (monstate == mon_attack) EndAttack();
+        if (endsattack) EndAttack();
         if (rigid2d) {
             rigid2d->set_velocity({0.0f, 0.0f});
             rigid2d->set_angular_velocity(0.0f);
         }
         owner().set_rotation(0.0f);
-        owner().set_position({me.x, o.y + 0.6f});
-        SetMonState(mon_idle);
+        owner().set_position({me.x, o.y + StandHeight()});
+        if (!keepstate) SetMonState(mon_idle);
         if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::step);
         return;
     }
     if (c.other_tag == "monster" || c.other_tag == "item") {
-        if (monstate == mon_attack) EndAttack();
-        SetMonState(mon_idle);
+        if (endsattack) EndAttack();
+        if (!keepstate) SetMonState(mon_idle);
         return;
     }
     if (sp && rigid2d) sp->set_flip_x(rigid2d->velocity().x < 0.0f);

@@ -92,16 +92,27 @@ void build_result(pb::engine& e, pb::game_object& canvas) {
     pb::game_object* bg = nullptr;
     pb::game_object& panel = popup_panel(canvas, "resultpanel", bg);
     mgr.popuppanel = &panel;
-    mgr.texts.assign(7, nullptr);
+    mgr.texts.assign(10, nullptr);
     mgr.texts[2] = &text(*bg->find_child("header"), "headline", at({280, 64}, {460, 70}), 44.0f);
 
-    // Defeat: the best score and this battle's score.
+    // Defeat: the best score, this battle's score and, after an endless
+    // battle, the turns survived; a gold mark on a record broken.
     pb::game_object& defeat = ui_child(*bg, "defeatpanel", k_stretch);
-    for (int i = 0; i < 2; ++i) {
-        const float y = 330.0f - 116.0f * static_cast<float>(i);
-        pb::game_object& row = image(defeat, i == 0 ? "bestrow" : "scorerow", at({360, y}, {580, 100}), "ui/panel_inner").owner();
-        image(row, "icon", at({60, 50}, {64, 64}), i == 0 ? "ui/icon_trophy" : "ui/icon_star");
-        mgr.texts[static_cast<size_t>(i)] = &text(row, "text", at({340, 50}, {440, 70}), 36.0f, pb::text_align::middle_left);
+    const char* rows[] = {"bestrow", "scorerow", "turnsrow"};
+    const char* icons[] = {"ui/icon_trophy", "ui/icon_star", "ui/icon_check"};
+    const size_t textof[] = {0, 1, 7};
+    for (int i = 0; i < 3; ++i) {
+        const float y = 346.0f - 90.0f * static_cast<float>(i);
+        pb::game_object& row = image(defeat, rows[i], at({360, y}, {580, 82}), "ui/panel_inner").owner();
+        image(row, "icon", at({52, 41}, {56, 56}), icons[i]);
+        mgr.texts[textof[i]] = &text(row, "text", at({320, 41}, {420, 62}), 34.0f, pb::text_align::middle_left);
+        if (i == 1) continue;
+        pb::ui_text& mark = text(row, "newbest", at({500, 62}, {200, 40}), 26.0f);
+        mark.tint = pb::color::rgb(0xffd84a);
+        mark.owner().set_local_rotation(-8.0f);
+        mark.owner().set_active(false);
+        mgr.texts[i == 0 ? 8 : 9] = &mark;
+        if (i == 2) mgr.turnsrow = &row;
     }
 
     // Cleared stage: the stage and its reward.
@@ -157,6 +168,8 @@ void RegisterBattlePopupAutomation() {
                 r["opened"] = result->isopened();
                 r["clear"] = result->isclear;
                 r["headline"] = text_of(result->texts, 2);
+                r["turns"] = result->turnsrow && result->turnsrow->active_self() ? text_of(result->texts, 7) : std::string{};
+                r["newbest"] = {{"score", result->newbestscore()}, {"turns", result->newbestturns()}};
                 r["best"] = text_of(result->texts, 0);
                 r["score"] = text_of(result->texts, 1);
                 r["share"] = result->message();

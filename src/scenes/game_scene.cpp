@@ -404,6 +404,8 @@ void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
     mgr.monturntxt2pre = monster_turnpopup();
     mgr.monpre = monster();
     mgr.eff = &effect(e, "monspawneff", pb::particle_preset::sparkle);
+    for (size_t i = 0; i < mgr.deatheffs.size(); ++i)
+        mgr.deatheffs[i] = &effect(e, "mondeatheff" + std::to_string(i), pb::particle_preset::burst);
 }
 
 void build_items(pb::engine& e) {
@@ -462,6 +464,18 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     centred.size = {60, 60};
     markers.insert(markers.begin(), &image_child(turnbar, "unitmarker", centred, "campainunit/1"));
     for (pb::ui_image* img : markers) gm.images.push_back(img);
+
+    // Over the unit when a press is turned away: "Wait for your turn", then "Ready!".
+    gm.readyhint = &text_child(canvas, "readyhint", at({0, 0}, {420, 44}), 32.0f, pb::text_align::middle_center,
+                               pb::color::rgb(0xffe9a8));
+    gm.readyhint->owner().add_component<pb::scale_tween>(pb::scale_tween_def{
+        .from = {0.4f, 0.4f}, .to = {1, 1}, .duration = v::damagenum_pop_seconds, .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}});
+    gm.readyhint->owner().set_active(false);
+
+    // The unit's face in a ring under the top panel while it flies behind it.
+    pb::ui_image& ring = image_child(canvas, "unitmarker", at({0, 0}, {84, 84}), "ui/aim_handle");
+    gm.unitmarker = &image_child(ring.owner(), "face", at({42, 42}, {60, 60}), "campainunit/1");
+    ring.owner().set_active(false);
 
     image_child(canvas, "cashicon", pinned({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
     gm.texts[4] = &text_child(canvas, "cashcaption", pinned({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,

@@ -57,7 +57,15 @@ inline constexpr float bullet_friction = 0.0f;
 inline constexpr float bullet_sprite_size = 0.5f;    // world units
 
 // --- monsters -----------------------------------------------------------------------
-inline constexpr float monster_radius = 0.45f;       // world units: 0.6 above a cell origin rests 0.01 over its top
+// World units. A landing puts the monster 0.6 above the cell's origin, which
+// must be a resting contact: the cell's box carries Box2D's 0.01 skin above
+// its top (0.14), so 0.4525 sinks 0.0025 into it, inside the solver's 0.005
+// slop. The contact then holds and the monster stays at rest; with 0.45 it
+// hung 0.01 above the ground, fell back and landed again every few frames.
+inline constexpr float monster_radius = 0.4525f;
+// World units: a monster's centre above the origin of the cell it stands on
+// (the landing rule's height); a boss, twice the size, stands its extra radius higher.
+inline constexpr float monster_stand_height = 0.6f;
 inline constexpr float monster_mass = 1.0f;          // kg: a table charge of 160..340 N over 0.02 s is a 3..7 units/s hop
 inline constexpr float monster_gravity_scale = 1.0f;
 inline constexpr float monster_drag = 0.3f;          // 1/s: pushed monsters slow down and come to rest
@@ -107,6 +115,9 @@ inline constexpr float turntxt_pulse_seconds = 0.35f; // game seconds: the red c
 // catches what those miss).
 inline constexpr float settle_cap_seconds = 9.0f;
 inline constexpr float shake_strength = 0.12f;       // world units: the hurt shake
+// Slow motion's zoom blur in high quality: 1.012 at the outermost copy keeps
+// monsters and their badges readable (0.05 smeared the whole field).
+inline constexpr float slow_blur_intensity = 0.012f;
 inline constexpr float flash_fade = 0.35f;           // real seconds: comic flashes fade out
 
 }  // namespace gamevalues

@@ -100,10 +100,13 @@ void gameoverpopup::OnReset() {
     globalsingleton& g = globalsingleton::Instance();
     g.CheckQuest(2, -1);
     g.CheckQuest(9, g.nowunit);
-    if (g.nowscore > g.bestscore) g.bestscore = g.nowscore;
-    if (g.nowturncount > g.bestturncount) g.bestturncount = g.nowturncount;
+    const bool newscore = g.nowscore > g.bestscore;
+    const bool newturns = g.nowturncount > g.bestturncount;
+    if (newscore) g.bestscore = g.nowscore;
+    if (newturns) g.bestturncount = g.nowturncount;
     set_text(texts, 0, word(14) + ": " + std::to_string(g.bestscore));
     set_text(texts, 1, word(15) + ": " + std::to_string(g.nowscore));
+    ShowRecords(newscore, newturns);
     g.totalscore += g.nowscore;
     if (pb::game_services* games = signed_in_games()) ReportResults(*games);
 }
@@ -117,6 +120,23 @@ void gameoverpopup::ReportResults(pb::game_services& games) {
                           highest_tier(k_combo_tiers, g.totalcombook)})
         if (a) games.unlock_achievement(a);
     if (g.totalcombook >= 1) games.unlock_achievement("Combo Attack");
+}
+
+// An endless battle ranks by turns survived and score: the result shows the
+// turns too, and marks each record this battle broke.
+void gameoverpopup::ShowRecords(bool newscore, bool newturns) {
+    const globalsingleton& g = globalsingleton::Instance();
+    const bool endless = g.gmode == globalsingleton::infinity_mode;
+    const auto& w = g.battlewords;
+    const auto entry = [&w](size_t i) { return i < w.size() ? w[i] : std::string{}; };
+    isnewscore = newscore;
+    isnewturns = endless && newturns;
+    if (turnsrow) turnsrow->set_active(endless);
+    set_text(texts, 7, entry(3) + ": " + std::to_string(g.nowturncount));
+    set_text(texts, 8, entry(2));
+    set_text(texts, 9, entry(2));
+    if (texts.size() > 8 && texts[8]) texts[8]->owner().set_active(isnewscore);
+    if (texts.size() > 9 && texts[9]) texts[9]->owner().set_active(isnewturns);
 }
 
 std::string gameoverpopup::BragText() {

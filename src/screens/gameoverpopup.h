@@ -24,6 +24,13 @@ public:
 
     // panels[0]: shown after a defeat; panels[1]: after a cleared stage.
     std::array<pb::game_object*, 2> panels{};
+    // After an endless battle: the row of the turns survived (texts[7]); the
+    // "new best" marks on the best-score row (texts[8]) and the turns row (texts[9]).
+    pb::game_object* turnsrow = nullptr;
+
+    // The last result broke the best score / the most turns survived.
+    bool newbestscore() const { return isnewscore; }
+    bool newbestturns() const { return isnewturns; }
 
     void SetOpenPopUp() override;
     using baseui::OnReset;
@@ -46,7 +53,10 @@ protected:
     void ButtonFuntion(const std::string& btnname, const std::string& tagname) override;
 
 private:
+    void ShowRecords(bool newscore, bool newturns);
     pb::routine ShareE();
+    bool isnewscore = false;
+    bool isnewturns = false;
     static void LeaveTo(std::string_view scene);
 
     bool isonceopen = false;

@@ -35,6 +35,8 @@ public:
     std::vector<std::string> questmessages;
     // Captions of the settings beyond the switches (the options' second page).
     std::vector<std::string> settingwords;
+    // The battle's hints and marks: 0 not ready, 1 ready, 2 new best, 3 turns survived, 4 combo.
+    std::vector<std::string> battlewords;
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;

@@ -45,6 +45,7 @@ void baseui::on_disable() {
         pending_ = 0;
         istouch = false;
     }
+    closing_ = 0;
 }
 
 void baseui::CustomStartBtnPart(pb::ui_button* btn) {
@@ -168,6 +169,7 @@ void baseui::SetClosePopUp(int /*state*/) {
         return;
     }
     ++pending_;
+    ++closing_;
     start_routine(ClosePopUpIE(wait));
 }
 
@@ -179,6 +181,7 @@ pb::routine baseui::ClosePopUpIE(float time) {
         co_await pb::next_frame();
     }
     --pending_;
+    --closing_;
     if (popuppanel) popuppanel->set_active(false);
     istouch = false;
 }

@@ -82,6 +82,8 @@ public:
 
     // The touch lock: true while a press is pending or the popup is closing.
     bool touchlocked() const { return istouch; }
+    // A close has begun and its panel is not hidden yet.
+    bool IsClosing() const { return closing_ > 0; }
 
 protected:
     // Binds the controls, then SetFontLanguage().
@@ -136,6 +138,7 @@ private:
     bool istouch = false;
     std::string languefont;
     int pending_ = 0;  // touch and close routines under way
+    int closing_ = 0;  // close routines under way
     // Listeners hold this; it turns false when the screen goes away, so a
     // control that outlives its screen calls nothing.
     std::shared_ptr<baseui*> self_;

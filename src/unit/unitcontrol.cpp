@@ -6,12 +6,14 @@
 
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
+#include "platform/camera.h"
 #include "platform/camera_effects.h"
 #include "platform/particles.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "unit/unitbullet.h"
 
@@ -199,7 +201,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             isslowtime = true;
             if (globalsingleton::Instance().ishighquality)
                 if (auto* fx = pb::camera_effects::find(eng())) {
-                    fx->blur.intensity = 0.05f;
+                    fx->blur.intensity = gamevalues::slow_blur_intensity;
                     fx->blur.enable();
                 }
             eng().time().scale = 0.05f;
@@ -266,7 +268,11 @@ void unitcontrol::update() {
         if (globalsingleton::Instance().ishighquality)
             if (auto* fx = pb::camera_effects::find(eng())) {
                 const pb::vec2 p = owner().position();
-                fx->blur.centre = {p.x / 12.0f + 0.5f, p.y / 5.0f + 0.5f};
+                // The zoom blur centres on the unit itself (fractions of the
+                // screen from the bottom-left), so the unit and its aim stay sharp.
+                const pb::camera& cam = eng().main_camera();
+                const pb::vec2 s = cam.world_to_screen(p);
+                fx->blur.centre = {s.x / cam.screen_w, 1.0f - s.y / cam.screen_h};
                 fx->blur.intensity = std::max(0.0f, fx->blur.intensity - 0.2f * dt);
             }
         time.scale = std::min(1.0f, time.scale + 0.2f * dt);

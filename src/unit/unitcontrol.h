@@ -109,6 +109,8 @@ public:
     void SetGuardEff(pb::vec2 pos);
     void SetWallEff(pb::vec2 pos);
     void SetWowCameraEff();
+    // The combo's tag over the unit ("Combo!").
+    void ShowComboTag();
     void SetDamageCameraEff();
 
     // --- projectiles ---

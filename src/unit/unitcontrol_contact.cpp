@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
 #include "monster/monsterobj.h"
@@ -86,6 +87,7 @@ void unitcontrol::on_contact_begin(const pb::contact_info& c) {
                 if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::combo);
                 ++g.totalcombook;
                 d = 2 * nowatk;
+                ShowComboTag();
             }
             m->SetDamage(d);
             if (m->rigid2d) m->rigid2d->add_force({0.0f, 100.0f});
@@ -182,6 +184,14 @@ void unitcontrol::SetGuardEff(pb::vec2 pos) { PlayEff(4, pos); }
 void unitcontrol::SetWallEff(pb::vec2 pos) {
     PlayEff(wallcount, pos);
     wallcount = wallcount + 1 > 9 ? 5 : wallcount + 1;
+}
+
+void unitcontrol::ShowComboTag() {
+    const auto& w = globalsingleton::Instance().battlewords;
+    if (w.size() <= 4) return;
+    const pb::vec2 p = owner().position();
+    if (pb::game_object* dn = pb::find_object("damagenummgr"))
+        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetTag(w[4], {p.x, p.y + 1.1f});
 }
 
 void unitcontrol::SetWowCameraEff() {

@@ -3,6 +3,7 @@
 // in either mode, and scripts (pull, tap, await) played frame by frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ struct battle_setup {
     int unit = 1;
     uint64_t seed = 1;
     int owned = 1;  // units owned (1..9): the first `owned` kinds
+    bool first = false;  // the game's first battle (it shows the tutorial)
 };
 
 class battle_fixture : public ::testing::Test {
@@ -43,7 +45,7 @@ protected:
         g.gmode = s.campaign ? globalsingleton::campain_mode : globalsingleton::infinity_mode;
         g.nowstage = s.stage - 1;
         g.nowunit = s.unit - 1;
-        g.isfirstexcute = false;
+        g.isfirstexcute = s.first;
         g.ishighquality = false;
         g.issfx = true;
         g.isbgm = true;
@@ -82,6 +84,7 @@ protected:
             runner.before_frame(h->eng());
             if (runner.failure()) return runner.failure();
             h->frames(1);
+            if (each_frame) each_frame();
             if (runner.finished()) return std::nullopt;
         }
         return pb::script_failure{9, "script did not end"};
@@ -92,6 +95,8 @@ protected:
     }
 
     std::optional<pb::harness> h;
+    // Called after every frame a script plays (a watcher of per-frame rules).
+    std::function<void()> each_frame;
 };
 
 }  // namespace battle_test

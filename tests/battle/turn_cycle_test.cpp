@@ -270,6 +270,7 @@ TEST_F(Battle, TouchingAHurtMonsterIsAComboAndTouchingAnotherHurtsTheUnit) {
     EXPECT_EQ(g().totalcombook, combos + 1);
     EXPECT_GE(before - m->nowhp, static_cast<int>(0.8f * static_cast<float>(2 * u.nowatk)));
     EXPECT_FLOAT_EQ(hr().eng().time().scale, 0.01f);
+    EXPECT_EQ(hr().dump()["battle"]["pops"][0]["text"], "Combo!");  // the combo is tagged
     hr().frames(40);  // 0.005 s of game time at 0.01 is half a second
     EXPECT_FLOAT_EQ(hr().eng().time().scale, 1.0f);
 }

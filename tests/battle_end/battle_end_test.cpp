@@ -305,6 +305,33 @@ TEST_F(BattleEnd, TheResultRecordsTheBattleOnceAndSaves) {
     EXPECT_EQ(interstitial->shown, 1);
 }
 
+// After an endless battle the result shows the turns survived and marks each
+// record broken; a campaign defeat shows no turns.
+TEST_F(BattleEnd, TheEndlessResultShowsTheTurnsAndMarksTheRecordsBroken) {
+    struct record_case {
+        bool campaign;
+        int score, best, turns, bestturns;
+        bool newscore, newturns;
+    };
+    for (const record_case c : {record_case{false, 120, 100, 30, 40, true, false}, {false, 80, 100, 45, 40, false, true},
+                                {false, 100, 100, 40, 40, false, false}, {true, 120, 100, 45, 40, true, false}}) {
+        SCOPED_TRACE(c.score * 1000 + c.turns);
+        begin({.campaign = c.campaign});
+        g().nowscore = c.score;
+        g().bestscore = c.best;
+        g().bestturncount = c.bestturns;
+        g().nowturncount = c.turns;
+        kill_unit();
+        expect_played("await popup alivepopupmgr 30\npress endbtn\nawait popup gameoverpopup 30\nwait 20\n");
+        const auto r = result();
+        EXPECT_EQ(r["turns"], c.campaign ? "" : "Turns survived: " + std::to_string(c.turns));
+        EXPECT_EQ(r["newbest"]["score"], c.newscore);
+        EXPECT_EQ(r["newbest"]["turns"], c.newturns);
+        EXPECT_EQ(popup().texts[8]->owner().active_self(), c.newscore);
+        EXPECT_EQ(popup().texts[8]->text(), "New best!");
+    }
+}
+
 // A monster killed after the unit died (a shot still in flight) counts as a
 // kill but leaves the score the revive offer and the result show.
 TEST_F(BattleEnd, AKillAfterTheUnitDiedLeavesTheScore) {

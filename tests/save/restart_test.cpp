@@ -81,11 +81,19 @@ protected:
 
     // Turns of an endless battle until a cube has been picked up: each pull
     // aims the unit at the nearest cube on the field (else at the nearest
-    // monster, whose death may drop one), a little above it.
+    // monster, whose death may drop one), a little above it. A unit that dies
+    // first is revived by a video, and after a second death a new battle begins.
     void pick_up_a_cube() {
-        for (int turn = 0; turn < 40 && progress()["cash"].get<int>() == 0; ++turn) {
+        for (int turn = 0; turn < 120 && progress()["cash"].get<int>() == 0; ++turn) {
             const json b = h->dump()["battle"];
-            ASSERT_FALSE(b["over"].get<bool>()) << "the unit died before picking up a cube";
+            if (b["over"].get<bool>()) {
+                if (h->dump()["result"]["revive"]["open"].get<bool>())
+                    play("press addbtn\nawait player_turn 600\n");
+                else
+                    play("await popup gameoverpopup 120\nwait 10\npress interstitialclosebtn\nwait 10\npress resultpanel/titlebtn\nawait scene title 600\nwait 30\n"
+                         "press infinitybtn\nawait player_turn 600\n");
+                continue;
+            }
             const pb::vec2 from{b["unit"]["position"][0].get<float>(), b["unit"]["position"][1].get<float>()};
             std::optional<pb::vec2> target;
             const auto consider = [&](const json& at) {
