@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "unit/unitcontrol.h"
 
 const char* monsterobj::StateName(MONSTERSTATE s) {
@@ -129,9 +130,9 @@ void monsterobj::Init(int32_t index, float xpos, bool boss) {
     if (boss) {
         owner().set_local_scale({2.0f, 2.0f});
         if (collider2d) collider2d->set_radius(baseradius * 2.0f);
-        maxhp = nowhp = 2 * maxhp;
+        maxhp = nowhp = sat_mul(2, maxhp);
         volatile float a = static_cast<float>(nowatk) * 1.2f;
-        nowatk = static_cast<int32_t>(a);
+        nowatk = sat_trunc(a);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,25 @@ namespace pb {
 
 namespace {
 app_options g_options;
+
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP)
+// and SIGQUIT ask just as politely, so they end the run the same way, with the
+// quit save. The handler only sets the flag the frame loop reads.
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+void on_quit_signal(int) { g_quit_signal = 1; }
+
+void catch_quit_signals() {
+#ifndef _WIN32
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    // A dump or screenshot written to a pipe whose reader went away fails
+    // with a message instead of killing the game before its quit save.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 bool parse_u64(const std::string& s, uint64_t& out) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -336,6 +356,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         std::fprintf(stderr, "pellbrook: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
+    catch_quit_signals();
 
     if (game.load) {
         if (status loaded = game.load(); !loaded) {
@@ -424,6 +445,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         bool script_done = !scripted;
         while (!eng.quit_requested()) {
             if (o.frames && frames_run >= *o.frames) break;
+            if (g_quit_signal) break;
             if (!script_done) {
                 runner.before_frame(eng);
                 script_done = runner.finished();

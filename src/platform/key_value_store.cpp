@@ -165,6 +165,13 @@ status key_value_store::open_unobserved(const key_value_store_def& def) {
         std::this_thread::sleep_for(std::chrono::milliseconds(busy_retry_ms));
         outcome = open_file(def.expected, reason);
     }
+    // A whole store that cannot be opened for writing (a full disk, something
+    // other than a log or lock index in their place, no file descriptors to
+    // spare) is still the player's progress: read it as a read-only one rather
+    // than showing a fresh game whose saves would go nowhere.
+    std::error_code ec;
+    if (outcome == open_outcome::failed && std::filesystem::is_regular_file(path_, ec))
+        outcome = open_outcome::read_only;
     if (outcome == open_outcome::read_only) {
         close();
         outcome = open_read_only(def.expected, reason);

@@ -18,8 +18,10 @@ using json = nlohmann::json;
 
 // ---------------------------------------------------------------- Internal
 
-constexpr int any_high = std::numeric_limits<int32_t>::max();
-constexpr int any_low = std::numeric_limits<int32_t>::min();
+// Highest hit points, attack, score, force or spin a row may hold: a boss
+// doubles its hit points, a combo doubles the attack, and scores and stats add
+// up over a battle, so a row keeps well inside the 32-bit range.
+constexpr int stat_high = 1'000'000'000;
 
 void add(report& out, const std::string& file, int row, std::string key, std::string message) {
     out.push_back({file, row, std::move(key), std::move(message)});
@@ -253,10 +255,10 @@ std::vector<unit_row> check_units(const std::string& file, std::string_view text
         }
         // a unit needs hit points to stand, attack to hurt and force to fly; the
         // spin is stored negated, and the lowest int has no negation
-        const auto hp = number(row, file, i, "defaulthp", 1, any_high, out);
-        const auto atk = number(row, file, i, "defaultatk", 1, any_high, out);
-        const auto rot = number(row, file, i, "defaultrot", any_low + 1, any_high, out);
-        const auto focus = number(row, file, i, "defaultforcus", 1, any_high, out);
+        const auto hp = number(row, file, i, "defaulthp", 1, stat_high, out);
+        const auto atk = number(row, file, i, "defaultatk", 1, stat_high, out);
+        const auto rot = number(row, file, i, "defaultrot", -stat_high, stat_high, out);
+        const auto focus = number(row, file, i, "defaultforcus", 1, stat_high, out);
         units.push_back({hp.value_or(0), atk.value_or(0), rot.value_or(0), focus.value_or(0)});
     }
     return units;
@@ -280,17 +282,17 @@ std::vector<monster_row> check_monsters(const std::string& file, std::string_vie
             monsters.push_back({});
             continue;
         }
-        const auto hp = number(row, file, i, "defaulthp", 1, any_high, out);
-        const auto atk = number(row, file, i, "defaultatk", 0, any_high, out);
+        const auto hp = number(row, file, i, "defaulthp", 1, stat_high, out);
+        const auto atk = number(row, file, i, "defaultatk", 0, stat_high, out);
         // a countdown below 1 attacks every turn just like 1; keep the data honest
-        const auto cool = number(row, file, i, "defaultcool", 1, any_high, out);
+        const auto cool = number(row, file, i, "defaultcool", 1, stat_high, out);
         const auto tier = number(row, file, i, "tear", 0, highest_tier, out);
         // a kill is worth something, or the score counter stands still
-        const auto score = number(row, file, i, "score", 1, any_high, out);
+        const auto score = number(row, file, i, "score", 1, stat_high, out);
         // any other attack type never ends its attack and stalls the turn
         const auto type = number(row, file, i, "atktype", 0, 2, out);
-        const auto xpower = number(row, file, i, "xpower", 0, any_high, out);
-        const auto ypower = number(row, file, i, "ypower", 0, any_high, out);
+        const auto xpower = number(row, file, i, "xpower", 0, stat_high, out);
+        const auto ypower = number(row, file, i, "ypower", 0, stat_high, out);
         monster_row m{hp.value_or(0), atk.value_or(0), cool.value_or(0), tier.value_or(0), score.value_or(0),
                       type.value_or(0), xpower.value_or(0), ypower.value_or(0), false};
         m.ok = hp && atk && cool && tier && score && type && xpower && ypower;

@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
@@ -223,7 +224,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             break;
         case unit_damage:
         case unit_dead: {
-            myhp -= monatk;
+            myhp = sat_sub(myhp, monatk);
             pose(4);
             EndSlowTime();
             shotstate = 2;
