@@ -325,7 +325,7 @@ int run_app(int argc, char** argv, const app_game& game) {
     else if (o.log_level == "off") set_log_level(log_level::off);
     // --replay takes its seed, options and progress from the file.
     app_replay replays;
-    if (status s = replays.prepare(g_options); !s) {
+    if (status s = replays.prepare(g_options, game.progress_keys); !s) {
         std::fprintf(stderr, "pellbrook: %s\n", s.message().c_str());
         return 2;
     }
@@ -345,7 +345,30 @@ int run_app(int argc, char** argv, const app_game& game) {
         return 2;
     }
 
-    set_asset_root(find_asset_root(o, argv[0]));
+    // Refused before anything is created (the data folder, a store): a scene
+    // the game does not have, a replay that loads one, an assets folder that is not there.
+    {
+        engine names_only;
+        if (game.register_scenes) game.register_scenes(names_only);
+        const std::string start = o.scene.empty() ? game.first_scene : o.scene;
+        if (!names_only.has_scene(start)) {
+            std::string names;
+            for (const auto& n : names_only.scene_names()) names += (names.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "pellbrook: unknown scene \"%s\" (scenes: %s)\n", start.c_str(), names.c_str());
+            return 2;
+        }
+        if (const std::string bad = replays.unknown_scene(names_only); !bad.empty()) {
+            std::fprintf(stderr, "pellbrook: replay %s: it loads scene \"%s\", which this game does not have\n",
+                         o.replay_file.c_str(), bad.c_str());
+            return 2;
+        }
+    }
+    const std::filesystem::path asset_root = find_asset_root(o, argv[0]);
+    if (std::error_code ec; !std::filesystem::is_directory(asset_root, ec)) {
+        std::fprintf(stderr, "pellbrook: no assets folder at %s\n", asset_root.string().c_str());
+        return 2;
+    }
+    set_asset_root(asset_root);
     const uint64_t seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     rng().reseed(seed);
     if (o.headless) {
