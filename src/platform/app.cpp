@@ -537,6 +537,15 @@ int run_app(int argc, char** argv, const app_game& game) {
         if (!o.headless && game.window_changed)
             if (const auto placed = current_window_placement()) game.window_changed(*placed);
         if (game.on_quit) game.on_quit(eng);
+        // Automation learns of a session that saved nothing: every save it
+        // tried went to a store that cannot be written, or failed.
+        if (o.headless && exit_code == 0) {
+            const key_value_store& store = progress_store();
+            if (store.saves_tried() > 0 && store.saves_kept() == 0) {
+                std::fprintf(stderr, "pellbrook: none of this session's %d saves reached the disk\n", store.saves_tried());
+                exit_code = 1;
+            }
+        }
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {
                 PB_LOG_ERROR("%s", s.message().c_str());

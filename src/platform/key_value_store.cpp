@@ -258,6 +258,7 @@ status key_value_store::set_int64(std::string_view key, int64_t value) {
 }
 
 status key_value_store::begin() {
+    ++saves_tried_;
     if (!db_) return error{"saved progress is not open"};
     if (in_transaction_) return error{"saved progress: transaction already open"};
     // IMMEDIATE takes the write lock now, so a second game process cannot
@@ -280,6 +281,7 @@ status key_value_store::commit() {
         return s;
     }
     in_transaction_ = false;
+    if (persistent_) ++saves_kept_;
     return status::success();
 }
 

@@ -94,13 +94,35 @@ std::optional<json> open_rows(const std::string& file, std::string_view text, co
         return std::nullopt;
     }
     json doc;
+    // A key given twice in one object would silently keep its last value;
+    // each is reported with its row (objects directly in the rows array).
+    std::vector<std::set<std::string>> open_objects;
+    int rows_seen = 0;
+    bool duplicated = false;
+    const json::parser_callback_t watch = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            open_objects.emplace_back();
+            if (depth == 2) ++rows_seen;
+        } else if (event == json::parse_event_t::object_end) {
+            if (!open_objects.empty()) open_objects.pop_back();
+        } else if (event == json::parse_event_t::key && !open_objects.empty() && parsed.is_string()) {
+            const std::string& name = parsed.get_ref<const std::string&>();
+            if (!open_objects.back().insert(name).second) {
+                add(out, file, depth == 3 ? rows_seen - 1 : -1, name, "given twice");
+                duplicated = true;
+            }
+        }
+        return true;
+    };
     try {
-        doc = json::parse(text);
+        // A UTF-8 byte-order mark at the start is skipped by the reader.
+        doc = json::parse(text, watch);
     } catch (const json::exception& e) {
         // parse_error for bad syntax, out_of_range for a number such as 1e999
         add(out, file, -1, "", std::string("not valid JSON: ") + e.what());
         return std::nullopt;
     }
+    if (duplicated) return std::nullopt;
     if (!doc.is_object()) {
         add(out, file, -1, "", "the top level is not a JSON object");
         return std::nullopt;
@@ -172,6 +194,8 @@ std::optional<std::pair<int32_t, int32_t>> parse_wave(const std::string& text) {
 // ---------------------------------------------------------------- API
 
 std::vector<std::string> split_lines(std::string_view text) {
+    // A UTF-8 byte-order mark (some editors write one) is not part of the first entry.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string> entries;
     std::size_t start = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {

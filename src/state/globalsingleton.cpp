@@ -208,7 +208,16 @@ pb::status transact(const char* what, Writes&& writes) {
         if (s) s = store.commit();
         else store.rollback();
     }
-    if (!s) PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
+    if (!s) {
+        // Said once: a store that never opened was reported when it failed to
+        // open, and a failure that repeats (a full disk) tells nothing new.
+        static std::string last_failure;
+        if (!store.is_open() || s.message() == last_failure)
+            PB_LOG_DEBUG("%s not saved: %s", what, s.message().c_str());
+        else
+            PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
+        last_failure = s.message();
+    }
     return s;
 }
 

@@ -29,6 +29,8 @@ TEST(TextLists, SplitAtLineFeedsKeepingEmptyEntriesAndCarriageReturns) {
         {"a\r\nb\r\n", {"a\r", "b\r", ""}},
         {"a\n\nb", {"a", "", "b"}},
         {"only", {"only"}},
+        // a byte-order mark is not part of the first entry
+        {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
     };
     for (const split_case& c : cases) EXPECT_EQ(data_rules::split_lines(c.text), c.entries) << c.text;
 }
@@ -192,6 +194,10 @@ TEST(BadData, EachBrokenResourceGivesOneMessageNamingResourceRowAndKey) {
         {"data/common/stages.json", stages([](json& r) { r.push_back(r[0]); }),
          "data/common/stages: has 201 rows, needs exactly 200..."},
         {"data/common/stages.json", "{\"stages\": []}", "data/common/stages: has 0 rows, needs exactly 200"},
+        // a key given twice would keep only its last value
+        {"data/common/units.json", replaced(units([](json&) {}), "{\"defaultatk\":", "{\"defaultatk\":1,\"defaultatk\":"),
+         "data/common/units: row 0: key \"defaultatk\": given twice"},
+        {"data/common/units.json", "{\"units\": [], \"units\": []}", "data/common/units: key \"units\": given twice"},
         {"data/common/units.json", units([](json& r) { r.erase(8); }),
          "data/common/units: has 8 rows, needs at least 9"},
         {"data/common/units.json", units([](json& r) { r.push_back(r[0]); }),
