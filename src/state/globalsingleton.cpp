@@ -195,6 +195,12 @@ constexpr int32_t k_maxunitlevel = 999;
 constexpr int32_t k_maxwstate = 2;
 
 
+// The last save failure logged, shared by every kind of save.
+std::string& last_save_failure() {
+    static std::string message;
+    return message;
+}
+
 // Runs writes as one transaction; logs and returns the failure, which leaves the
 // previous save in place.
 template <class Writes>
@@ -209,14 +215,15 @@ pb::status transact(const char* what, Writes&& writes) {
         else store.rollback();
     }
     if (!s) {
-        // Said once: a store that never opened was reported when it failed to
-        // open, and a failure that repeats (a full disk) tells nothing new.
-        static std::string last_failure;
-        if (!store.is_open() || s.message() == last_failure)
+        // Said once: the same failure again (no store, a full disk) tells nothing new.
+        std::string& last_failure = last_save_failure();
+        if (s.message() == last_failure)
             PB_LOG_DEBUG("%s not saved: %s", what, s.message().c_str());
         else
             PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
         last_failure = s.message();
+    } else {
+        last_save_failure().clear();  // a failure after a save that worked is news again
     }
     return s;
 }

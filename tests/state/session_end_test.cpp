@@ -83,7 +83,8 @@ TEST(SessionEnd, ASessionThatSavedNothingSaysSoOnceAndExits1) {
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("progress will not be kept"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("saves reached the disk"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "one warning and the verdict: " << r.err;
+    EXPECT_NE(r.err.find("not saved: saved progress is not open"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << "the folder, the first failed save, the verdict: " << r.err;
 
     // The same session on a good folder saves and exits 0.
     session good;
