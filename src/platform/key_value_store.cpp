@@ -275,6 +275,19 @@ status key_value_store::commit() {
         in_transaction_ = false;
         return error{"saved progress " + path_.string() + ": transaction was rolled back"};
     }
+    // At debug level each commit to the file names the state it makes (a
+    // digest of every entry) before and after, so a kill test can tell which
+    // commit a store holds after the process died anywhere in between.
+    const bool trace = persistent_ && get_log_level() == log_level::debug;
+    const int serial = ++commit_serial_;
+    if (trace) {
+        uint64_t digest = 0xcbf29ce484222325ull;
+        for (const entry& e : entries()) {
+            const std::string line = e.key + ' ' + std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.value) + '\n';
+            for (const char c : line) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        }
+        PB_LOG_DEBUG("progress commit %d begins: %016llx", serial, static_cast<unsigned long long>(digest));
+    }
     status s = exec("COMMIT");
     if (!s) {
         rollback();
@@ -282,6 +295,7 @@ status key_value_store::commit() {
     }
     in_transaction_ = false;
     if (persistent_) ++saves_kept_;
+    if (trace) PB_LOG_DEBUG("progress commit %d done", serial);
     return status::success();
 }
 
@@ -615,6 +629,14 @@ status key_value_store::exec(const char* sql) {
 
 status key_value_store::write(std::string_view key, value_kind kind, int64_t value) {
     if (!upsert_) return error{"saved progress is not open"};
+    if (!in_transaction_) {
+        // A write on its own is a save of its own: one transaction, like any other.
+        if (status s = begin(); !s) return s;
+        status s = write(key, kind, value);
+        if (s) s = commit();
+        else rollback();
+        return s;
+    }
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
     sqlite3_bind_int64(upsert_, 3, value);

@@ -136,6 +136,7 @@ private:
     bool persistent_ = false;
     int saves_tried_ = 0;
     int saves_kept_ = 0;
+    int commit_serial_ = 0;
     bool read_only_ = false;
     bool in_transaction_ = false;
 };
