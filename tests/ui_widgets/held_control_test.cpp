@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/harness.h"
+#include "platform/resources.h"
+#include "platform/script.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "scenes/game_scene.h"
+#include "scenes/title_scene.h"
+#include "state/dataloader.h"
+#include "state/globalsingleton.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -64,5 +70,51 @@ INSTANTIATE_TEST_SUITE_P(Memory, HeldControlLost,
                                            held_case{"destroyed_then_release", false, 0},
                                            held_case{"destroyed_then_drag", false, 3}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The same in the game: a title button held down while a script loads the
+// battle, and a battle button held while it goes back to the title.
+TEST(HeldControlLostInTheGame, AScriptLoadsAnotherSceneWhileAButtonIsHeld) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    globalsingleton::Instance().ltype = globalsingleton::lng_en;
+    ASSERT_TRUE(dataloader().LoadAll());
+    for (const char* script : {"wait 30\ndown infinitybtn\nwait 2\nscene game\nwait 5\nup 640 360\nwait 5\n",
+                               "scene game\nwait 60\ndown pausebtn\nwait 2\nscene title\nwait 5\nmove 10 10\nwait 2\n"
+                               "up 10 10\nwait 5\n"}) {
+        SCOPED_TRACE(script);
+        pb::harness h;
+        titlescene::register_scene(h.eng());
+        gamescene::register_scene(h.eng());
+        ASSERT_TRUE(h.load_scene("title"));
+        h.frames(1);
+        // "down NAME": press where the control is on screen, then hold.
+        std::string text = script;
+        for (const char* name : {"infinitybtn", "pausebtn"}) {
+            const std::string from = std::string("down ") + name;
+            if (const size_t at = text.find(from); at != std::string::npos) {
+                const std::string before = text.substr(0, at);
+                auto head = pb::parse_script(before, "s.txt");
+                ASSERT_TRUE(head) << head.message();
+                pb::script_runner first(std::move(*head), "s.txt");
+                for (int guard = 0; guard < 400 && !first.finished(); ++guard) {
+                    first.before_frame(h.eng());
+                    h.frames(1);
+                }
+                pb::game_object* o = h.find(name);
+                ASSERT_NE(o, nullptr) << name;
+                h.pointer_down(ui_test::screen_point(*o));
+                text = text.substr(at + from.size() + 1);
+            }
+        }
+        auto rest = pb::parse_script(text, "s.txt");
+        ASSERT_TRUE(rest) << rest.message();
+        pb::script_runner runner(std::move(*rest), "s.txt");
+        for (int guard = 0; guard < 400 && !runner.finished(); ++guard) {
+            runner.before_frame(h.eng());
+            ASSERT_FALSE(runner.failure()) << runner.failure()->message;
+            h.frames(1);
+        }
+        EXPECT_TRUE(runner.finished());
+    }
+}
 
 }  // namespace
