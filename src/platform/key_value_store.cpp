@@ -630,11 +630,16 @@ status key_value_store::exec(const char* sql) {
 status key_value_store::write(std::string_view key, value_kind kind, int64_t value) {
     if (!upsert_) return error{"saved progress is not open"};
     if (!in_transaction_) {
-        // A write on its own is a save of its own: one transaction, like any other.
-        if (status s = begin(); !s) return s;
-        status s = write(key, kind, value);
+        // A write on its own is a transaction of its own, like any other, but
+        // not one of the saves counted for the session (the language choice
+        // is written even by runs that never restore progress).
+        const int tried = saves_tried_, kept = saves_kept_;
+        status s = begin();
+        if (s) s = write(key, kind, value);
         if (s) s = commit();
         else rollback();
+        saves_tried_ = tried;
+        saves_kept_ = kept;
         return s;
     }
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);

@@ -71,7 +71,8 @@ public:
     // True when the last open loaded a store that cannot be written into memory.
     bool is_read_only() const { return read_only_; }
     const std::filesystem::path& path() const { return path_; }
-    // Transactions asked for in this process (begin, whether it worked) and
+    // Transactions asked for in this process (begin, whether it worked; a lone
+    // write outside one is not counted) and
     // those committed to the file: none kept out of some tried means no save
     // of the session reached the disk.
     int saves_tried() const { return saves_tried_; }

@@ -132,7 +132,7 @@ def main():
     max_delay = a.max_delay or session_time * 1.1
     before = digest(store)
 
-    failures = killed_rounds = commits_seen = in_flight_kills = 0
+    failures = killed_rounds = commits_seen = open_kills = open_new = 0
     for i in range(a.kills):
         script = SESSION if has_progress(store) else FIRST_START + SESSION.split("\n", 1)[1]
         log = os.path.join(out, "round.txt")
@@ -167,16 +167,17 @@ def main():
                    "" if killed else " (not killed, exit %s)" % code))
             with open(os.path.join(out, "failure-%d.txt" % (i + 1)), "w") as f:
                 f.write(open(log, errors="replace").read())
-        if pending and now == begun[max(pending)] and (last_done is None or begun[last_done] != now):
-            in_flight_kills += 1
+        if pending and killed:
+            open_kills += 1
+            open_new += now == begun[max(pending)] and now not in ({begun[last_done]} if last_done is not None else {before})
         if not killed and code != 0:
             failures += 1
             print("round %d: exit %s without a kill" % (i + 1, code))
         before = now
 
-    print("kill_loop: %d rounds, %d killed, %d commits done, %d kills landed inside a commit (the store held "
-          "the commit that had begun), %d failures; a whole session took %.2f s" %
-          (a.kills, killed_rounds, commits_seen, in_flight_kills, failures, session_time))
+    print("kill_loop: %d rounds, %d killed, %d commits done, %d kills while a commit was open (the store then held "
+          "the new state %d times, the one before it otherwise), %d failures; a whole session took %.2f s" %
+          (a.kills, killed_rounds, commits_seen, open_kills, open_new, failures, session_time))
     return 1 if failures else 0
 
 
