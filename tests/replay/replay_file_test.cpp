@@ -218,3 +218,20 @@ TEST(ReplayFile, APlantedHugeNumberNeitherOverflowsTheNumberingNorBecomesTheLast
 }
 
 }  // namespace
+
+namespace {
+
+// A file larger than any recording is refused before it is read, so one the
+// game accepts plays in bounded memory.
+TEST(ReplayFile, AFileLargerThanAnyRecordingIsRefusedUnread) {
+    const fs::path dir = temp_dir();
+    const fs::path file = dir / "huge.pbreplay";
+    std::ofstream(file) << pb::format_replay(sample());
+    fs::resize_file(file, 129ull * 1024 * 1024);  // sparse: nothing is written
+    auto r = pb::read_replay(file, "1.2.3");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find("larger than any recording"), std::string::npos) << r.message();
+    fs::remove_all(dir);
+}
+
+}  // namespace
