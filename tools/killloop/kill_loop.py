@@ -21,6 +21,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -103,6 +104,7 @@ def main():
     data = os.path.join(out, "data")
     store = os.path.join(data, "progress.db")
     os.makedirs(out, exist_ok=True)
+    shutil.rmtree(data, ignore_errors=True)  # every run starts from a first start
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
 
