@@ -16,6 +16,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "ui/battlepopups.h"
 #include "unit/unitbullet.h"
 #include "unit/unitcontrol.h"
@@ -529,17 +530,18 @@ void gamemgr::on_app_pause(bool pause) {
 
 void gamemgr::AddScore(int32_t num) {
     globalsingleton& g = globalsingleton::Instance();
-    ++g.totalmonsterkill;
+    g.totalmonsterkill = sat_add(g.totalmonsterkill, 1);
     // Once the unit is dead the score stands: the revive offer and the result
     // show it, and a shot still in flight must not raise it behind them.
     if (unitcontrol* u = FindUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
-    score += num;
+    score = sat_add(score, num);
     if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
     g.nowscore = score;
 }
 
 void gamemgr::AddCash() {
-    ++globalsingleton::Instance().totalcash;
+    globalsingleton& g = globalsingleton::Instance();
+    g.totalcash = sat_add(g.totalcash, 1);
     ResetCashText();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "unit/unitcontrol.h"
 
 const char* monsterobj::StateName(MONSTERSTATE s) {
@@ -131,9 +132,9 @@ void monsterobj::Init(int32_t index, float xpos, bool boss) {
         owner().set_local_scale({2.0f, 2.0f});
         // The collider takes the object's scale: the plain radius gives the doubled body.
         if (collider2d) collider2d->set_radius(baseradius);
-        maxhp = nowhp = 2 * maxhp;
+        maxhp = nowhp = sat_mul(2, maxhp);
         volatile float a = static_cast<float>(nowatk) * 1.2f;
-        nowatk = static_cast<int32_t>(a);
+        nowatk = sat_trunc(a);
     }
 }
 

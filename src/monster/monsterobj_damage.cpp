@@ -12,6 +12,7 @@
 #include "platform/sprite.h"
 #include "platform/ui_widgets.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "unit/unitcontrol.h"
 
 void monsterobj::SetDamage(int32_t num) {
@@ -20,7 +21,7 @@ void monsterobj::SetDamage(int32_t num) {
     iscollision = false;
     volatile float share = pb::rng().range(0.8f, 1.0f) * static_cast<float>(num);
     const int32_t d = static_cast<int32_t>(share);
-    nowhp -= d;
+    nowhp = sat_sub(nowhp, d);
     const pb::vec2 p = owner().position();
     if (pb::game_object* dn = pb::find_object("damagenummgr"))
         if (auto* dm = dn->get_component<damagenummgr>()) dm->SetDamageNum(d, {p.x, p.y + 0.2f}, true);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,25 @@ namespace pb {
 
 namespace {
 app_options g_options;
+
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP)
+// and SIGQUIT ask just as politely, so they end the run the same way, with the
+// quit save. The handler only sets the flag the frame loop reads.
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+void on_quit_signal(int) { g_quit_signal = 1; }
+
+void catch_quit_signals() {
+#ifndef _WIN32
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    // A dump or screenshot written to a pipe whose reader went away fails
+    // with a message instead of killing the game before its quit save.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 bool parse_u64(const std::string& s, uint64_t& out) {
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -305,7 +325,7 @@ int run_app(int argc, char** argv, const app_game& game) {
     else if (o.log_level == "off") set_log_level(log_level::off);
     // --replay takes its seed, options and progress from the file.
     app_replay replays;
-    if (status s = replays.prepare(g_options); !s) {
+    if (status s = replays.prepare(g_options, game.progress_keys); !s) {
         std::fprintf(stderr, "pellbrook: %s\n", s.message().c_str());
         return 2;
     }
@@ -325,7 +345,30 @@ int run_app(int argc, char** argv, const app_game& game) {
         return 2;
     }
 
-    set_asset_root(find_asset_root(o, argv[0]));
+    // Refused before anything is created (the data folder, a store): a scene
+    // the game does not have, a replay that loads one, an assets folder that is not there.
+    {
+        engine names_only;
+        if (game.register_scenes) game.register_scenes(names_only);
+        const std::string start = o.scene.empty() ? game.first_scene : o.scene;
+        if (!names_only.has_scene(start)) {
+            std::string names;
+            for (const auto& n : names_only.scene_names()) names += (names.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "pellbrook: unknown scene \"%s\" (scenes: %s)\n", start.c_str(), names.c_str());
+            return 2;
+        }
+        if (const std::string bad = replays.unknown_scene(names_only); !bad.empty()) {
+            std::fprintf(stderr, "pellbrook: replay %s: it loads scene \"%s\", which this game does not have\n",
+                         o.replay_file.c_str(), bad.c_str());
+            return 2;
+        }
+    }
+    const std::filesystem::path asset_root = find_asset_root(o, argv[0]);
+    if (std::error_code ec; !std::filesystem::is_directory(asset_root, ec)) {
+        std::fprintf(stderr, "pellbrook: no assets folder at %s\n", asset_root.string().c_str());
+        return 2;
+    }
+    set_asset_root(asset_root);
     const uint64_t seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     rng().reseed(seed);
     if (o.headless) {
@@ -336,6 +379,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         std::fprintf(stderr, "pellbrook: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
+    catch_quit_signals();
 
     if (game.load) {
         if (status loaded = game.load(); !loaded) {
@@ -424,6 +468,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         bool script_done = !scripted;
         while (!eng.quit_requested()) {
             if (o.frames && frames_run >= *o.frames) break;
+            if (g_quit_signal) break;
             if (!script_done) {
                 runner.before_frame(eng);
                 script_done = runner.finished();
@@ -492,6 +537,15 @@ int run_app(int argc, char** argv, const app_game& game) {
         if (!o.headless && game.window_changed)
             if (const auto placed = current_window_placement()) game.window_changed(*placed);
         if (game.on_quit) game.on_quit(eng);
+        // Automation learns of a session that saved nothing: every save it
+        // tried went to a store that cannot be written, or failed.
+        if (o.headless && exit_code == 0) {
+            const key_value_store& store = progress_store();
+            if (store.saves_tried() > 0 && store.saves_kept() == 0) {
+                std::fprintf(stderr, "pellbrook: none of this session's %d saves reached the disk\n", store.saves_tried());
+                exit_code = 1;
+            }
+        }
         if (!o.dump_file.empty()) {
             if (status s = write_state_dump(eng, o.dump_file); !s) {
                 PB_LOG_ERROR("%s", s.message().c_str());

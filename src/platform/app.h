@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/key_value_store.h"
 #include "platform/result.h"
 
 namespace pb {
@@ -93,6 +94,11 @@ struct app_game {
     // fullscreen, and once more as the game quits, before on_quit.
     std::function<std::optional<window_placement>()> saved_window;
     std::function<void(const window_placement&)> window_changed;
+    // The keys the game reads from its saved progress, with their kinds: a
+    // recording keeps only these of the store (what the run can depend on),
+    // and a replay holding one of them with another kind is refused. Empty:
+    // every entry is kept and none is checked.
+    std::span<const key_rule> progress_keys;
 };
 
 // Runs the game. Returns the exit code: 0 clean exit, 1 no display or a

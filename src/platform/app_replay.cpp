@@ -1,7 +1,9 @@
 #include "platform/app_replay.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/data_dir.h"
@@ -52,6 +54,38 @@ status apply_options(const replay& r, app_options& o) {
     return {};
 }
 
+const key_rule* rule_of(std::span<const key_rule> keys, std::string_view key) {
+    for (const key_rule& k : keys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+constexpr std::string_view k_scratch_prefix = "pellbrook-replay-";
+
+// Scratch folders of replays whose process has gone (killed before it could
+// remove its own): "pellbrook-replay-PID-N" with no process PID.
+void remove_abandoned_scratch(const std::filesystem::path& tmp) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> gone;
+    for (std::filesystem::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(k_scratch_prefix)) continue;
+        const std::string rest = name.substr(k_scratch_prefix.size());
+        const size_t dash = rest.find('-');
+        long pid = 0;
+        const std::string digits = rest.substr(0, dash);
+        if (dash == std::string::npos || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid = std::stol(digits);
+        std::error_code kind;
+        if (pid <= 0 || it->is_symlink(kind) || !it->is_directory(kind)) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        gone.push_back(it->path());
+    }
+    for (const auto& p : gone) std::filesystem::remove_all(p, ec);
+}
+
 // The data folder --replay last looks in (the replay itself plays in a scratch one).
 std::filesystem::path data_dir_of(const app_options& o) {
     if (!o.data_dir.empty()) return o.data_dir;
@@ -81,14 +115,17 @@ std::string app_replay::check_options(const app_options& o) {
     return {};
 }
 
-status app_replay::prepare(app_options& o) {
+status app_replay::prepare(app_options& o, std::span<const key_rule> keys) {
     record_file_ = o.record_file;
     if (o.replay_file.empty()) {
-        // The progress the run starts from: the store as the game opens it, before it writes anything.
-        set_progress_store_observer([this](key_value_store& store) {
+        // The progress the run starts from: the store as the game opens it,
+        // before it writes anything; only the keys the game reads, so a store
+        // grown large with other entries does not go into every kept battle.
+        set_progress_store_observer([this, keys](key_value_store& store) {
             if (started_progress_) return;
             started_progress_ = true;
-            for (auto& e : store.entries()) progress_.push_back({std::move(e.key), e.kind, e.value});
+            for (auto& e : store.entries())
+                if (keys.empty() || rule_of(keys, e.key)) progress_.push_back({std::move(e.key), e.kind, e.value});
         });
         return {};
     }
@@ -104,11 +141,15 @@ status app_replay::prepare(app_options& o) {
     if (!r) return error{r.message()};
     if (status s = apply_options(*r, o); !s) return error{"replay \"" + file.string() + "\": " + s.message()};
     replay_name_ = file.string();
+    for (const replay_progress_entry& p : r->progress)
+        if (const key_rule* k = rule_of(keys, p.key); k && k->kind != p.kind)
+            return error{"replay \"" + file.string() + "\": the progress entry \"" + p.key + "\" has the wrong kind"};
 
     // The recorded progress in a scratch data folder of this process.
     std::error_code ec;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     if (ec) return error{"cannot play the replay: no temporary folder: " + ec.message()};
+    remove_abandoned_scratch(tmp);
     for (int n = 0; n < 100 && scratch_.empty(); ++n) {
         const std::filesystem::path dir = tmp / ("pellbrook-replay-" + std::to_string(::getpid()) + "-" + std::to_string(n));
         if (std::filesystem::create_directory(dir, ec)) scratch_ = dir;
@@ -131,6 +172,13 @@ status app_replay::prepare(app_options& o) {
     override_device_language(static_cast<system_language>(r->language));
     replay_ = std::move(*r);
     player_ = std::make_unique<replay_player>(*replay_);
+    return {};
+}
+
+std::string app_replay::unknown_scene(const engine& e) const {
+    if (!replay_) return {};
+    for (const std::string& name : replay_->texts)
+        if (!e.has_scene(name)) return name;
     return {};
 }
 

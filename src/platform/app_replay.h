@@ -41,7 +41,11 @@ public:
     // Before the game loads. With --replay: reads the replay (a missing,
     // damaged, truncated or foreign file fails: exit code 2), replaces the
     // options with the recorded ones and prepares the scratch data folder.
-    status prepare(app_options& o);
+    // `keys`: what the game reads from its progress (app_game::progress_keys).
+    status prepare(app_options& o, std::span<const key_rule> keys = {});
+    // With --replay, after the game's scenes are registered: a recorded scene
+    // load the game does not have; empty when every one is known.
+    std::string unknown_scene(const engine& e) const;
     bool replaying() const { return replay_.has_value(); }
     // When the run has not fixed the wall clock (--now): a recording starts
     // it at the machine's time (whole seconds) and lets it run on with the

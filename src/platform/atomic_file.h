@@ -7,7 +7,9 @@
 //
 // A target that exists and is not a regular file (/dev/stdout, a pipe) is
 // written in place, since a rename would replace the device itself; its write
-// errors are still reported. A folder is refused.
+// errors are still reported, and it never blocks for good: a pipe that nothing
+// reads is refused at once, a reader that stops reading fails the write after
+// a few seconds. A folder is refused.
 #include <filesystem>
 #include <string_view>
 

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -45,6 +48,25 @@ result<std::filesystem::path> default_data_dir() {
 #endif
 }
 
+void remove_stale_files(const std::filesystem::path& dir) {
+    // Only names the game itself makes: `prefix` then anything.
+    const auto remove_named = [](const std::filesystem::path& folder, std::string_view prefix, std::string_view inside) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> found;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!name.starts_with(prefix) || name.find(inside, prefix.size()) == std::string::npos) continue;
+            std::error_code kind;
+            if (it->is_symlink(kind) || it->is_regular_file(kind)) found.push_back(it->path());
+        }
+        for (const auto& p : found) std::filesystem::remove(p, ec);
+    };
+    // A store under construction, linked into place only once complete (and its log files).
+    remove_named(dir, "progress.db.new-", "");
+    // A kept replay being written, renamed into place once complete.
+    remove_named(dir / "replays", "battle-", ".pbreplay.tmp-");
+}
+
 bool folder_is_writable(const std::filesystem::path& dir) {
 #ifdef _WIN32
     const DWORD attributes = GetFileAttributesW(dir.c_str());
@@ -69,11 +91,11 @@ result<lock_outcome> lock_data_dir(const std::filesystem::path& dir) {
 #else
     // The descriptor is never closed: the lock lasts as long as the process and
     // the kernel drops it when the process ends, whatever way it ends.
-    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A read-only folder or lock file: a lock held on a read-only descriptor
         // still keeps out a second copy, where the file exists.
-        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) return lock_outcome::read_only;
     }
     if (fd < 0) return error{"cannot open " + file.string() + ": " + std::strerror(errno)};

@@ -28,8 +28,16 @@ enum class lock_outcome {
 // Takes the data folder for this process, so two copies of the game never
 // share one store. The lock is an OS file lock on dir/pellbrook.lock: it ends
 // with the process however that ends (even a kill), and the file itself stays.
+// A symbolic link in its place is never followed (its target may lie outside
+// the folder): that is a failure, reported, and the folder is not locked.
 // Fails only when the lock file cannot be opened for another reason.
 result<lock_outcome> lock_data_dir(const std::filesystem::path& dir);
+
+// Removes what a killed run of the game can leave in a data folder that this
+// process now holds (lock_outcome::held): a store being created
+// (progress.db.new-*) and replays being written (replays/*.pbreplay.tmp-*).
+// Nothing else is touched.
+void remove_stale_files(const std::filesystem::path& dir);
 
 // True when a file can be created in dir (permissions, a read-only mount).
 bool folder_is_writable(const std::filesystem::path& dir);

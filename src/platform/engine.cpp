@@ -143,6 +143,13 @@ game_object* engine::find(std::string_view name) const {
     return nullptr;
 }
 
+game_object* engine::find_by_id(uint64_t id) const {
+    if (id == 0) return nullptr;
+    for (game_object* o : object_order_)
+        if (o->id() == id) return o;
+    return nullptr;
+}
+
 void engine::free_destroyed() {
     if (!destroy_pending_) return;
     // Roots of destroyed subtrees: marked objects whose parent is not marked.

@@ -83,6 +83,8 @@ public:
     // Every live object in creation order (inactive ones too).
     const std::vector<game_object*>& objects() const { return object_order_; }
     size_t object_count() const { return object_order_.size(); }
+    // The live object with this id (see game_object::id), or null once it has been freed.
+    game_object* find_by_id(uint64_t id) const;
 
     // --- scenes ---
     void register_scene(std::string name, scene_builder builder);

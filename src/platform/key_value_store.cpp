@@ -165,6 +165,13 @@ status key_value_store::open_unobserved(const key_value_store_def& def) {
         std::this_thread::sleep_for(std::chrono::milliseconds(busy_retry_ms));
         outcome = open_file(def.expected, reason);
     }
+    // A whole store that cannot be opened for writing (a full disk, something
+    // other than a log or lock index in their place, no file descriptors to
+    // spare) is still the player's progress: read it as a read-only one rather
+    // than showing a fresh game whose saves would go nowhere.
+    std::error_code ec;
+    if (outcome == open_outcome::failed && std::filesystem::is_regular_file(path_, ec))
+        outcome = open_outcome::read_only;
     if (outcome == open_outcome::read_only) {
         close();
         outcome = open_read_only(def.expected, reason);
@@ -251,6 +258,7 @@ status key_value_store::set_int64(std::string_view key, int64_t value) {
 }
 
 status key_value_store::begin() {
+    ++saves_tried_;
     if (!db_) return error{"saved progress is not open"};
     if (in_transaction_) return error{"saved progress: transaction already open"};
     // IMMEDIATE takes the write lock now, so a second game process cannot
@@ -267,12 +275,27 @@ status key_value_store::commit() {
         in_transaction_ = false;
         return error{"saved progress " + path_.string() + ": transaction was rolled back"};
     }
+    // At debug level each commit to the file names the state it makes (a
+    // digest of every entry) before and after, so a kill test can tell which
+    // commit a store holds after the process died anywhere in between.
+    const bool trace = persistent_ && get_log_level() == log_level::debug;
+    const int serial = ++commit_serial_;
+    if (trace) {
+        uint64_t digest = 0xcbf29ce484222325ull;
+        for (const entry& e : entries()) {
+            const std::string line = e.key + ' ' + std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.value) + '\n';
+            for (const char c : line) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        }
+        PB_LOG_DEBUG("progress commit %d begins: %016llx", serial, static_cast<unsigned long long>(digest));
+    }
     status s = exec("COMMIT");
     if (!s) {
         rollback();
         return s;
     }
     in_transaction_ = false;
+    if (persistent_) ++saves_kept_;
+    if (trace) PB_LOG_DEBUG("progress commit %d done", serial);
     return status::success();
 }
 
@@ -606,6 +629,19 @@ status key_value_store::exec(const char* sql) {
 
 status key_value_store::write(std::string_view key, value_kind kind, int64_t value) {
     if (!upsert_) return error{"saved progress is not open"};
+    if (!in_transaction_) {
+        // A write on its own is a transaction of its own, like any other, but
+        // not one of the saves counted for the session (the language choice
+        // is written even by runs that never restore progress).
+        const int tried = saves_tried_, kept = saves_kept_;
+        status s = begin();
+        if (s) s = write(key, kind, value);
+        if (s) s = commit();
+        else rollback();
+        saves_tried_ = tried;
+        saves_kept_ = kept;
+        return s;
+    }
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
     sqlite3_bind_int64(upsert_, 3, value);

@@ -71,6 +71,12 @@ public:
     // True when the last open loaded a store that cannot be written into memory.
     bool is_read_only() const { return read_only_; }
     const std::filesystem::path& path() const { return path_; }
+    // Transactions asked for in this process (begin, whether it worked; a lone
+    // write outside one is not counted) and
+    // those committed to the file: none kept out of some tried means no save
+    // of the session reached the disk.
+    int saves_tried() const { return saves_tried_; }
+    int saves_kept() const { return saves_kept_; }
     // Where the last open moved a damaged file; empty when nothing was moved.
     const std::filesystem::path& moved_aside() const { return moved_aside_; }
     // The open connection, for tables of their own that other parts keep in the
@@ -129,6 +135,9 @@ private:
     std::filesystem::path path_;
     std::filesystem::path moved_aside_;
     bool persistent_ = false;
+    int saves_tried_ = 0;
+    int saves_kept_ = 0;
+    int commit_serial_ = 0;
     bool read_only_ = false;
     bool in_transaction_ = false;
 };

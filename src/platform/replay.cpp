@@ -22,7 +22,13 @@ constexpr std::string_view k_end = "end ";
 // Far beyond a long session (a windowed hour is about 216,000 step records,
 // some 9 MB): a recording that reaches it stops, so memory stays bounded.
 constexpr size_t k_max_events = 2'000'000;
-constexpr uintmax_t k_max_file_bytes = 512ull * 1024 * 1024;
+// What a file may hold, so one the game accepts plays in bounded memory: the
+// recorder's events at their longest lines, and a progress far larger than the
+// game's own keys (older recordings kept the whole store).
+constexpr uintmax_t k_max_file_bytes = 128ull * 1024 * 1024;
+constexpr size_t k_max_progress = 200'000;
+// The most frames a run plays back (the front door's frame count is an int).
+constexpr uint64_t k_max_frames = 2'147'483'647;
 constexpr std::string_view k_kept_prefix = "battle-";
 constexpr std::string_view k_kept_suffix = ".pbreplay";
 
@@ -201,6 +207,7 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
     if (fnv1a(body) != sum) return error{"the replay is damaged (its checksum does not match)"};
 
     uint32_t last_frame = 0;
+    unsigned frame_has = 0;  // the kinds of outside change seen in last_frame
     while (at < body.size()) {
         const size_t nl = body.find('\n', at);
         if (nl == std::string_view::npos) return bad("line without an end");
@@ -223,12 +230,17 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
                 int kind = 0;
                 replay_progress_entry p;
                 if (!number(w[2], kind) || kind < 0 || kind > 2 || !number(w[3], p.value)) return bad("bad progress entry");
+                if (r.progress.size() >= k_max_progress) return bad("more progress entries than any recording holds");
                 p.key = std::string(w[1]);
                 p.kind = static_cast<value_kind>(kind);
                 r.progress.push_back(std::move(p));
                 continue;
             }
-            if (w[0] == "frames" && w.size() == 2 && number(w[1], r.frames)) { have_frames = true; continue; }
+            if (w[0] == "frames" && w.size() == 2 && number(w[1], r.frames)) {
+                if (r.frames > k_max_frames) return bad("more frames than a run plays");
+                have_frames = true;
+                continue;
+            }
             if (w[0] == "hash" && w.size() == 2 && w[1].size() == 16 && number(w[1], r.hash, 16)) {
                 have_hash = true;
                 header_done = true;
@@ -240,7 +252,9 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
         replay_event ev;
         if (w.size() < 2 || !number(w[0], ev.frame)) return bad("an event needs a frame");
         if (ev.frame < last_frame || ev.frame >= r.frames) return bad("event frame out of order or past the end");
+        if (ev.frame != last_frame || r.events.empty()) frame_has = 0;
         last_frame = ev.frame;
+        if (r.events.size() >= k_max_events) return bad("more events than any recording holds");
         const std::string_view what = w[1];
         if (input_of(what, ev.input)) {
             ev.kind = replay_event_kind::input;
@@ -262,6 +276,12 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
             ev.kind = replay_event_kind::clock;
         } else {
             return bad("unknown event \"" + std::string(what) + "\"");
+        }
+        // The recorder writes each outside change at most once a frame; only input repeats.
+        if (ev.kind != replay_event_kind::input) {
+            const unsigned bit = 1u << static_cast<unsigned>(ev.kind);
+            if (frame_has & bit) return bad("a second \"" + std::string(what) + "\" in frame " + std::to_string(ev.frame));
+            frame_has |= bit;
         }
         r.events.push_back(ev);
     }
@@ -398,6 +418,17 @@ void replay_player::after_frame(const engine& e) {
 // --- the kept battles -------------------------------------------------------
 
 namespace {
+// Kept files are numbered 1 up to this; a name with a larger number is not one
+// of ours (and could not be followed without overflow), so it is left alone.
+constexpr long k_max_kept_number = 999'999'999;
+
+std::string kept_name(long n) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%.*s%06ld%.*s", static_cast<int>(k_kept_prefix.size()), k_kept_prefix.data(), n,
+                  static_cast<int>(k_kept_suffix.size()), k_kept_suffix.data());
+    return name;
+}
+
 // The number of a kept file's name, or -1 for any other name.
 long kept_number(const std::filesystem::path& p) {
     const std::string name = p.filename().string();
@@ -407,7 +438,7 @@ long kept_number(const std::filesystem::path& p) {
     const std::string_view digits =
         std::string_view(name).substr(k_kept_prefix.size(), name.size() - k_kept_prefix.size() - k_kept_suffix.size());
     long n = -1;
-    return number(digits, n) && n >= 0 ? n : -1;
+    return number(digits, n) && n >= 1 && n <= k_max_kept_number ? n : -1;
 }
 }  // namespace
 
@@ -436,10 +467,18 @@ status keep_battle_replay(const replay& r, const std::filesystem::path& data_dir
     std::filesystem::create_directories(folder, ec);
     if (ec) return error{"cannot keep the battle's replay in " + folder.string() + ": " + ec.message()};
     auto kept = kept_battle_replays(data_dir);
-    const long next = kept.empty() ? 1 : kept_number(kept.back()) + 1;
-    char name[48];
-    std::snprintf(name, sizeof name, "%.*s%06ld%.*s", static_cast<int>(k_kept_prefix.size()), k_kept_prefix.data(), next,
-                  static_cast<int>(k_kept_suffix.size()), k_kept_suffix.data());
+    long next = kept.empty() ? 1 : kept_number(kept.back()) + 1;
+    if (next > k_max_kept_number) {
+        // The numbers ran out: the kept files are numbered again from 1, in order.
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const std::filesystem::path to = folder / kept_name(static_cast<long>(i) + 1);
+            std::filesystem::rename(kept[i], to, ec);
+            if (ec) return error{"cannot keep the battle's replay: cannot renumber " + kept[i].string() + ": " + ec.message()};
+            kept[i] = to;
+        }
+        next = static_cast<long>(kept.size()) + 1;
+    }
+    const std::string name = kept_name(next);
     if (status s = write_replay(r, folder / name); !s) return s;
     kept.push_back(folder / name);
     for (size_t i = 0; i + k_kept_battles < kept.size(); ++i) std::filesystem::remove(kept[i], ec);

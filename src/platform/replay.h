@@ -84,6 +84,7 @@ struct replay {
     // The start options that change the game, by their command-line names
     // without "--" (scene, mode, stage, unit, services, size, now).
     std::vector<std::pair<std::string, std::string>> options;
+    // The stored entries the run started from (a recording keeps those the game reads).
     std::vector<replay_progress_entry> progress;
     uint64_t frames = 0;  // frames the run played
     uint64_t hash = 0;    // state hash after the last frame
@@ -95,7 +96,10 @@ struct replay {
 
 std::string format_replay(const replay& r);
 // Refuses (with the reason) a file of another format or game version, a
-// damaged line, a wrong checksum, or a missing end (truncated).
+// damaged line, a wrong checksum, a missing end (truncated), or one that no
+// recording could be: more frames than a run plays, more events or progress
+// entries than a recording holds, two outside changes of one kind in a frame.
+// read_replay also refuses a file larger than any recording, unread.
 result<replay> parse_replay(std::string_view text, std::string_view game_version);
 status write_replay(const replay& r, const std::filesystem::path& file);
 result<replay> read_replay(const std::filesystem::path& file, std::string_view game_version);

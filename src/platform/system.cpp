@@ -129,11 +129,17 @@ clock_time wall_clock_now() {
     // The clock type spans about 1678..2262: moves beyond it (a late --now
     // moved on by a script, a replay's clock) stop at its ends instead of
     // overflowing into a wrapped date.
+    // Summed in whole seconds: the advance alone may lie beyond what the clock
+    // type can hold (a script moving it back centuries), so it is never
+    // converted on its own, only the sum, once it is known to fit.
     using std::chrono::seconds;
     const seconds at = std::chrono::floor<seconds>(base.time_since_epoch());
-    if (g_clock.advance >= std::chrono::duration_cast<seconds>(clock_time::duration::max()) - at) return clock_time::max();
-    if (g_clock.advance <= std::chrono::duration_cast<seconds>(clock_time::duration::min()) - at) return clock_time::min();
-    return base + g_clock.advance;
+    const int64_t highest = std::chrono::floor<seconds>(clock_time::duration::max()).count() - 1;
+    const int64_t lowest = std::chrono::ceil<seconds>(clock_time::duration::min()).count() + 1;
+    const int64_t moved = g_clock.advance.count();
+    if (moved >= highest - at.count()) return clock_time::max();
+    if (moved <= lowest - at.count()) return clock_time::min();
+    return clock_time(seconds(at.count() + moved)) + (base.time_since_epoch() - at);
 }
 
 void fix_wall_clock(clock_time start) {
@@ -147,7 +153,12 @@ void wall_clock_frame(float unscaled_seconds) {
     if (g_clock.fixed && unscaled_seconds > 0.0f) g_clock.run += unscaled_seconds;
 }
 
-void advance_wall_clock(std::chrono::seconds by) { g_clock.advance += by; }
+void advance_wall_clock(std::chrono::seconds by) {
+    // Saturating: a total beyond these ends already reads as the clock's first or last moment.
+    constexpr int64_t far = int64_t{1} << 60;
+    g_clock.advance = std::chrono::seconds(std::clamp<int64_t>(g_clock.advance.count(), -far, far) +
+                                           std::clamp<int64_t>(by.count(), -far, far));
+}
 
 void reset_wall_clock() { g_clock = {}; }
 

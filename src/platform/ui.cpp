@@ -237,20 +237,32 @@ ui_interactive* ui_system::control_at(vec2 screen) const {
     return nullptr;
 }
 
+void ui_system::on_scene_unloading(engine&) {
+    pressed_ = nullptr;
+    pressed_object_id_ = 0;
+}
+
 void ui_system::early_update(engine& e) {
     const input_state& in = e.input();
     // The pressed control may have been destroyed or hidden since the press.
-    if (pressed_ && (!pressed_object_ || !pressed_object_->active_in_hierarchy())) {
-        pressed_ = nullptr;
-        pressed_object_ = nullptr;
+    if (pressed_) {
+        const game_object* o = e.find_by_id(pressed_object_id_);
+        if (!o || !o->active_in_hierarchy()) {
+            pressed_ = nullptr;
+            pressed_object_id_ = 0;
+        }
     }
     if (in.pointer_began()) {
         press_on_ui_ = raycast(in.pointer_position()) != nullptr;
         ui_interactive* target = control_at(in.pointer_position());
         pressed_ = target && target->interactable() ? target : nullptr;
-        pressed_object_ = nullptr;
-        if (pressed_)
-            if (auto* c = dynamic_cast<component*>(pressed_)) pressed_object_ = &c->owner();
+        pressed_object_id_ = 0;
+        if (pressed_) {
+            if (auto* c = dynamic_cast<component*>(pressed_))
+                pressed_object_id_ = c->owner().id();
+            else
+                pressed_ = nullptr;  // a control is always a component; nothing to track otherwise
+        }
         if (pressed_) pressed_->on_ui_press(in.pointer_position());
     } else if (in.pointer_held() && pressed_) {
         pressed_->on_ui_drag(in.pointer_position());
@@ -259,7 +271,7 @@ void ui_system::early_update(engine& e) {
     if (in.pointer_ended() && pressed_) {
         ui_interactive* p = pressed_;
         pressed_ = nullptr;
-        pressed_object_ = nullptr;
+        pressed_object_id_ = 0;
         const bool inside = control_at(in.pointer_position()) == p;
         p->on_ui_release(in.pointer_position(), inside);
     }

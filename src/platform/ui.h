@@ -212,6 +212,7 @@ public:
     ~ui_system() override;
 
     void early_update(engine& e) override;
+    void on_scene_unloading(engine& e) override;
     // Top-most raycast target under a screen point, or null.
     ui_graphic* raycast(vec2 screen) const;
     // The control a press at this point would reach (null: none, the touch goes to the world).
@@ -222,8 +223,11 @@ public:
 
 private:
     bool press_on_ui_ = false;
+    // The control held down and its object's id: the object may be freed
+    // (a scene load, a destroy) while the pointer is still down, so it is
+    // looked up by id before the control is touched again.
     ui_interactive* pressed_ = nullptr;
-    game_object* pressed_object_ = nullptr;
+    uint64_t pressed_object_id_ = 0;
     engine* engine_ = nullptr;
 };
 

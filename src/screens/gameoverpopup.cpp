@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "screens/alivepopupmgr.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void gameoverpopup::SetOpenPopUp() {
         set_text(texts, 2, word(29));
         PlaySFX(sfxmgr::gamewin);
         g.wstate = 1;
-        g.totalcash += k_clear_reward;
+        g.totalcash = sat_add(g.totalcash, k_clear_reward);
         if (pb::game_services* games = pb::services().games.get()) games->report_score("Campain Rank", g.nowstage + 1);
         if (pb::game_object* o = pb::find_object("gamemgr"))
             if (auto* gm = o->get_component<gamemgr>()) gm->ResetCashText();
@@ -90,8 +91,9 @@ void gameoverpopup::SetOpenPopUp() {
     StopSFX(sfxmgr::gamebgm);
     StopSFX(sfxmgr::rain);
     isonceopen = true;
-    (void)g.SaveData();  // a failed save is logged by the store; the result still shows
-    (void)g.StateSaveData();
+    // The reward and the cleared stage land together: a kill between two
+    // saves would leave the reward paid and the stage not cleared.
+    (void)g.SaveDataAndState();  // a failed save is logged by the store; the result still shows
     if (g.gmode == globalsingleton::infinity_mode)
         if (pb::interstitial_ads* ads = pb::services().interstitial.get(); ads && ads->is_ready()) ads->show();
 }
@@ -107,7 +109,7 @@ void gameoverpopup::OnReset() {
     set_text(texts, 0, word(14) + ": " + std::to_string(g.bestscore));
     set_text(texts, 1, word(15) + ": " + std::to_string(g.nowscore));
     ShowRecords(newscore, newturns);
-    g.totalscore += g.nowscore;
+    g.totalscore = sat_add(g.totalscore, g.nowscore);
     if (pb::game_services* games = signed_in_games()) ReportResults(*games);
 }
 

@@ -31,7 +31,8 @@ void intromgr::ChooseLanguage(pb::system_language device) {
     pb::key_value_store& store = pb::progress_store();
     if (!store.has("ltype")) {
         g.ltype = LanguageOf(device);
-        if (pb::status saved = store.set_int("ltype", g.ltype); !saved)
+        // A store that never opened was reported when it failed to open.
+        if (pb::status saved = store.set_int("ltype", g.ltype); !saved && store.is_open())
             PB_LOG_WARN("the language choice is not kept: %s", saved.message().c_str());
     }
     const int32_t stored = store.get_int("ltype", g.ltype);

@@ -8,6 +8,7 @@
 #include "platform/ui_widgets.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void questpopupmgr::Collect(size_t slot) {
     // Only a cleared quest pays. Its button is shut otherwise; this also keeps
     // a missing slot (quests not loaded) from being read.
     if (slot >= g.myquests.size() || !g.myquests[slot].iscelar) return;
-    g.totalcash += g.myquests[slot].result;
+    g.totalcash = sat_add(g.totalcash, g.myquests[slot].result);
     g.myquests.erase(g.myquests.begin() + static_cast<std::ptrdiff_t>(slot));
     g.CreateQuest(true, static_cast<int32_t>(slot));
     OnReset();
@@ -101,7 +102,7 @@ void questpopupmgr::Collect(size_t slot) {
 
 void questpopupmgr::AddQuestOk() {
     globalsingleton& g = globalsingleton::Instance();
-    g.totalquestok += 1;
+    g.totalquestok = sat_add(g.totalquestok, 1);
     pb::game_services* games = pb::services().games.get();
     if (!games || !games->signed_in()) return;
     if (g.totalquestok >= 100) games->unlock_achievement(k_questcollector);

@@ -18,8 +18,10 @@ using json = nlohmann::json;
 
 // ---------------------------------------------------------------- Internal
 
-constexpr int any_high = std::numeric_limits<int32_t>::max();
-constexpr int any_low = std::numeric_limits<int32_t>::min();
+// Highest hit points, attack, score, force or spin a row may hold: a boss
+// doubles its hit points, a combo doubles the attack, and scores and stats add
+// up over a battle, so a row keeps well inside the 32-bit range.
+constexpr int stat_high = 1'000'000'000;
 
 void add(report& out, const std::string& file, int row, std::string key, std::string message) {
     out.push_back({file, row, std::move(key), std::move(message)});
@@ -92,13 +94,35 @@ std::optional<json> open_rows(const std::string& file, std::string_view text, co
         return std::nullopt;
     }
     json doc;
+    // A key given twice in one object would silently keep its last value;
+    // each is reported with its row (objects directly in the rows array).
+    std::vector<std::set<std::string>> open_objects;
+    int rows_seen = 0;
+    bool duplicated = false;
+    const json::parser_callback_t watch = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            open_objects.emplace_back();
+            if (depth == 2) ++rows_seen;
+        } else if (event == json::parse_event_t::object_end) {
+            if (!open_objects.empty()) open_objects.pop_back();
+        } else if (event == json::parse_event_t::key && !open_objects.empty() && parsed.is_string()) {
+            const std::string& name = parsed.get_ref<const std::string&>();
+            if (!open_objects.back().insert(name).second) {
+                add(out, file, depth == 3 ? rows_seen - 1 : -1, name, "given twice");
+                duplicated = true;
+            }
+        }
+        return true;
+    };
     try {
-        doc = json::parse(text);
+        // A UTF-8 byte-order mark at the start is skipped by the reader.
+        doc = json::parse(text, watch);
     } catch (const json::exception& e) {
         // parse_error for bad syntax, out_of_range for a number such as 1e999
         add(out, file, -1, "", std::string("not valid JSON: ") + e.what());
         return std::nullopt;
     }
+    if (duplicated) return std::nullopt;
     if (!doc.is_object()) {
         add(out, file, -1, "", "the top level is not a JSON object");
         return std::nullopt;
@@ -170,6 +194,8 @@ std::optional<std::pair<int32_t, int32_t>> parse_wave(const std::string& text) {
 // ---------------------------------------------------------------- API
 
 std::vector<std::string> split_lines(std::string_view text) {
+    // A UTF-8 byte-order mark (some editors write one) is not part of the first entry.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string> entries;
     std::size_t start = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
@@ -253,10 +279,10 @@ std::vector<unit_row> check_units(const std::string& file, std::string_view text
         }
         // a unit needs hit points to stand, attack to hurt and force to fly; the
         // spin is stored negated, and the lowest int has no negation
-        const auto hp = number(row, file, i, "defaulthp", 1, any_high, out);
-        const auto atk = number(row, file, i, "defaultatk", 1, any_high, out);
-        const auto rot = number(row, file, i, "defaultrot", any_low + 1, any_high, out);
-        const auto focus = number(row, file, i, "defaultforcus", 1, any_high, out);
+        const auto hp = number(row, file, i, "defaulthp", 1, stat_high, out);
+        const auto atk = number(row, file, i, "defaultatk", 1, stat_high, out);
+        const auto rot = number(row, file, i, "defaultrot", -stat_high, stat_high, out);
+        const auto focus = number(row, file, i, "defaultforcus", 1, stat_high, out);
         units.push_back({hp.value_or(0), atk.value_or(0), rot.value_or(0), focus.value_or(0)});
     }
     return units;
@@ -280,17 +306,17 @@ std::vector<monster_row> check_monsters(const std::string& file, std::string_vie
             monsters.push_back({});
             continue;
         }
-        const auto hp = number(row, file, i, "defaulthp", 1, any_high, out);
-        const auto atk = number(row, file, i, "defaultatk", 0, any_high, out);
+        const auto hp = number(row, file, i, "defaulthp", 1, stat_high, out);
+        const auto atk = number(row, file, i, "defaultatk", 0, stat_high, out);
         // a countdown below 1 attacks every turn just like 1; keep the data honest
-        const auto cool = number(row, file, i, "defaultcool", 1, any_high, out);
+        const auto cool = number(row, file, i, "defaultcool", 1, stat_high, out);
         const auto tier = number(row, file, i, "tear", 0, highest_tier, out);
         // a kill is worth something, or the score counter stands still
-        const auto score = number(row, file, i, "score", 1, any_high, out);
+        const auto score = number(row, file, i, "score", 1, stat_high, out);
         // any other attack type never ends its attack and stalls the turn
         const auto type = number(row, file, i, "atktype", 0, 2, out);
-        const auto xpower = number(row, file, i, "xpower", 0, any_high, out);
-        const auto ypower = number(row, file, i, "ypower", 0, any_high, out);
+        const auto xpower = number(row, file, i, "xpower", 0, stat_high, out);
+        const auto ypower = number(row, file, i, "ypower", 0, stat_high, out);
         monster_row m{hp.value_or(0), atk.value_or(0), cool.value_or(0), tier.value_or(0), score.value_or(0),
                       type.value_or(0), xpower.value_or(0), ypower.value_or(0), false};
         m.ok = hp && atk && cool && tier && score && type && xpower && ypower;

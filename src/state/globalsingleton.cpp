@@ -1,4 +1,5 @@
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 
 #include <algorithm>
 #include <array>
@@ -170,16 +171,8 @@ int32_t globalsingleton::GetMobnum(int32_t tear) const {
 // Saved progress
 // ---------------------------------------------------------------------------
 
-namespace {
-
-std::string numbered(const char* prefix, int32_t n) { return prefix + std::to_string(n); }
-
-// Highest unit level a load accepts (shown as 1000): far past what draws reach,
-// and past where the derived stats stop growing.
-constexpr int32_t k_maxunitlevel = 999;
-
 // Collects the first failure of a run of writes.
-struct batch {
+struct save_batch {
     pb::key_value_store& store;
     pb::status failure;
 
@@ -191,6 +184,23 @@ struct batch {
     void put64(const std::string& key, int64_t value) { keep(store.set_int64(key, value)); }
 };
 
+namespace {
+
+std::string numbered(const char* prefix, int32_t n) { return prefix + std::to_string(n); }
+
+// Highest unit level a load accepts (shown as 1000): far past what draws reach,
+// and past where the derived stats stop growing.
+constexpr int32_t k_maxunitlevel = 999;
+// The campaign map's states: none, walk to the next stage, stay before it.
+constexpr int32_t k_maxwstate = 2;
+
+
+// The last save failure logged, shared by every kind of save.
+std::string& last_save_failure() {
+    static std::string message;
+    return message;
+}
+
 // Runs writes as one transaction; logs and returns the failure, which leaves the
 // previous save in place.
 template <class Writes>
@@ -198,20 +208,34 @@ pb::status transact(const char* what, Writes&& writes) {
     pb::key_value_store& store = pb::progress_store();
     pb::status s = store.begin();
     if (s) {
-        batch b{store, {}};
+        save_batch b{store, {}};
         writes(b);
         s = b.failure;
         if (s) s = store.commit();
         else store.rollback();
     }
-    if (!s) PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
+    if (!s) {
+        // Said once: the same failure again (no store, a full disk) tells nothing new.
+        std::string& last_failure = last_save_failure();
+        if (s.message() == last_failure)
+            PB_LOG_DEBUG("%s not saved: %s", what, s.message().c_str());
+        else
+            PB_LOG_ERROR("%s not saved: %s", what, s.message().c_str());
+        last_failure = s.message();
+    } else {
+        last_save_failure().clear();  // a failure after a save that worked is news again
+    }
     return s;
 }
 
 }  // namespace
 
 pb::status globalsingleton::SaveData() {
-    return transact("progress", [&](batch& b) {
+    return transact("progress", [&](save_batch& b) { WriteData(b); });
+}
+
+void globalsingleton::WriteData(save_batch& b) const {
+    {
         b.put("totalmonsterkill", totalmonsterkill);
         b.put("totalcombook", totalcombook);
         b.put("totalquestok", totalquestok);
@@ -244,17 +268,26 @@ pb::status globalsingleton::SaveData() {
             b.put(numbered("questnowvalue", q), myquests[q].nowvalue);
             b.put(numbered("questresult", q), myquests[q].result);
         }
-    });
+    }
+}
+
+void globalsingleton::WriteStateData(save_batch& b) const {
+    b.put("nowstage", nowstage);
+    b.put("isreview", isreview);
+    b.put("wstate", wstate);
+    b.put("totalenergy", totalenergy);
+    b.put64("energynowtime", energynowtime);
+    b.put("energyaddtime", energyaddtime);
 }
 
 pb::status globalsingleton::StateSaveData() {
-    return transact("campaign state", [&](batch& b) {
-        b.put("nowstage", nowstage);
-        b.put("isreview", isreview);
-        b.put("wstate", wstate);
-        b.put("totalenergy", totalenergy);
-        b.put64("energynowtime", energynowtime);
-        b.put("energyaddtime", energyaddtime);
+    return transact("campaign state", [&](save_batch& b) { WriteStateData(b); });
+}
+
+pb::status globalsingleton::SaveDataAndState() {
+    return transact("progress", [&](save_batch& b) {
+        WriteData(b);
+        WriteStateData(b);
     });
 }
 
@@ -267,7 +300,7 @@ void globalsingleton::LoadData() {
         SaveData();
     }
     if (!store.has("totalscore")) {
-        transact("statistics", [&](batch& b) {
+        transact("statistics", [&](save_batch& b) {
             b.put("totalscore", totalscore);
             b.put("bestturncount", bestturncount);
             b.put("totalmonsterkill", totalmonsterkill);
@@ -278,29 +311,38 @@ void globalsingleton::LoadData() {
 
     // A key missing from a known store (an older or hand-edited file) keeps the
     // value in memory; the next save writes it.
-    totalmonsterkill = store.get_int("totalmonsterkill", totalmonsterkill);
-    totalcombook = store.get_int("totalcombook", totalcombook);
-    totalquestok = store.get_int("totalquestok", totalquestok);
-    bestturncount = store.get_int("bestturncount", bestturncount);
-    totalscore = store.get_int("totalscore", totalscore);
-    totalcash = store.get_int("totalcash", totalcash);
-    nowunit = store.get_int("nowunit", nowunit);
-    bestscore = store.get_int("bestscore", bestscore);
+    // Every number is clamped to the range play can produce, so a damaged or
+    // edited file cannot push a total, a stage or an index past what the game
+    // computes with (totals then saturate as they grow).
+    const auto count = [&](const char* key, int32_t fallback) {
+        return std::max(0, store.get_int(key, fallback));
+    };
+    const auto ranged = [&](const char* key, int32_t fallback, int32_t lo, int32_t hi) {
+        return std::clamp(store.get_int(key, fallback), lo, hi);
+    };
+    totalmonsterkill = count("totalmonsterkill", totalmonsterkill);
+    totalcombook = count("totalcombook", totalcombook);
+    totalquestok = count("totalquestok", totalquestok);
+    bestturncount = count("bestturncount", bestturncount);
+    totalscore = count("totalscore", totalscore);
+    totalcash = count("totalcash", totalcash);
+    nowunit = ranged("nowunit", nowunit, 0, Constants::TOTALUNIT - 1);
+    bestscore = count("bestscore", bestscore);
     isbgm = store.get_bool("isbgm", isbgm);
     issfx = store.get_bool("issfx", issfx);
     ishighquality = store.get_bool("ishighquality", ishighquality);
     // Saves from before these settings lack them: they keep their defaults.
-    bgmvolume = std::clamp(store.get_int("bgmvolume", bgmvolume), 0, 100);
-    sfxvolume = std::clamp(store.get_int("sfxvolume", sfxvolume), 0, 100);
+    bgmvolume = ranged("bgmvolume", bgmvolume, 0, 100);
+    sfxvolume = ranged("sfxvolume", sfxvolume, 0, 100);
     isshake = store.get_bool("isshake", isshake);
     isflash = store.get_bool("isflash", isflash);
     isfullscreen = store.get_bool("isfullscreen", isfullscreen);
-    nowstage = store.get_int("nowstage", nowstage);
+    nowstage = ranged("nowstage", nowstage, 0, Constants::TOTALSTAGE - 1);
     isreview = store.get_bool("isreview", isreview);
-    wstate = store.get_int("wstate", wstate);
-    totalenergy = store.get_int("totalenergy", totalenergy);
+    wstate = ranged("wstate", wstate, 0, k_maxwstate);
+    totalenergy = count("totalenergy", totalenergy);
     energynowtime = store.get_int64("energynowtime", energynowtime);
-    energyaddtime = store.get_int("energyaddtime", energyaddtime);
+    energyaddtime = ranged("energyaddtime", energyaddtime, 0, Constants::ENERGYTIME);
 
     assert(defaultunit.size() >= Constants::TOTALUNIT);
     const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
@@ -325,11 +367,13 @@ void globalsingleton::LoadData() {
                 continue;
             }
             questdata quest;
+            // Kind and subject out of range only lose the quest's text; the
+            // target, progress and reward are counts.
             quest.value1 = store.get_int(keys[0]);
-            quest.value2 = store.get_int(keys[1]);
+            quest.value2 = std::max(1, store.get_int(keys[1]));
             quest.value3 = store.get_int(keys[2]);
-            quest.nowvalue = store.get_int(keys[3]);
-            quest.result = store.get_int(keys[4]);
+            quest.nowvalue = std::max(0, store.get_int(keys[3]));
+            quest.result = std::max(0, store.get_int(keys[4]));
             quest.CheckClear();
             myquests.push_back(quest);
         }
@@ -348,9 +392,7 @@ void globalsingleton::ApplySettings() const {
 pb::status globalsingleton::SaveAll() {
     // Without a restore the values in memory are defaults, not the player's.
     if (!isloaded) return {};
-    pb::status progress = SaveData();
-    pb::status campaign = StateSaveData();
-    return progress ? campaign : progress;
+    return SaveDataAndState();
 }
 
 // ---------------------------------------------------------------------------
@@ -374,7 +416,7 @@ void globalsingleton::SetAds() {
             if (auto* roster = FindLoaded<unitdrawbase>("unitpopupmgr")) roster->GetUnit();
             break;
         case 1:
-            totalcash += 20;
+            totalcash = sat_add(totalcash, 20);
             CheckQuest(5, -1);
             if (auto* gm = FindLoaded<gamemgr>("gamemgr")) gm->ResetCashText();
             // Saved at once: a game closed before the battle's end keeps it.
@@ -384,7 +426,7 @@ void globalsingleton::SetAds() {
             if (auto* unit = FindLoaded<unitcontrol>("unit")) unit->AliveUnit();
             break;
         case 3:
-            totalenergy += 10;
+            totalenergy = sat_add(totalenergy, 10);
             if (auto* map = FindLoaded<baseui>("campainmgr")) map->OnReset(2);
             StateSaveData();
             break;

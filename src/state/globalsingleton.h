@@ -14,6 +14,8 @@
 #include "state/stagedata.h"
 #include "state/unitdata.h"
 
+struct save_batch;
+
 class globalsingleton : public Singleton<globalsingleton> {
 public:
     enum GAMEMODE : int32_t { campain_mode = 0, infinity_mode = 1 };
@@ -76,13 +78,16 @@ public:
     // transaction: it lands whole or not at all; a failure is logged and returned.
     pb::status SaveData();       // progress, options, units and quests
     pb::status StateSaveData();  // campaign and energy state
+    // Both of the above as one transaction: an event that changes both (a
+    // cleared stage pays its reward and marks the stage) is saved whole or not at all.
+    pb::status SaveDataAndState();
     // Restores everything once per intro pass, after the tables are loaded. A
     // store without "totalcash" is a first start: three new quests, then a save.
     // Keys missing from a known store keep the values in memory.
     void LoadData();
     // True once LoadData has run in this process.
     bool isloaded = false;
-    // SaveData and StateSaveData, when progress was restored (isloaded): a run
+    // SaveDataAndState, when progress was restored (isloaded): a run
     // that never loaded it (a sandbox, a gallery) leaves the store as it is.
     // Used when the game quits or goes to the background.
     pb::status SaveAll();
@@ -115,4 +120,9 @@ public:
     static void QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest);
     // Currency reward of a quest kind for a target (32-bit float products, truncated).
     static int32_t QuestReward(int32_t kind, int32_t target);
+
+private:
+    // The keys of SaveData and of StateSaveData, into a transaction begun by the caller.
+    void WriteData(save_batch& b) const;
+    void WriteStateData(save_batch& b) const;
 };

@@ -15,6 +15,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
@@ -225,7 +226,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             break;
         case unit_damage:
         case unit_dead: {
-            myhp -= monatk;
+            myhp = sat_sub(myhp, monatk);
             pose(4);
             EndSlowTime();
             shotstate = 2;

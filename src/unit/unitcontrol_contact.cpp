@@ -14,6 +14,7 @@
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
+#include "state/saturate.h"
 #include "ui/battlepopups.h"
 #include "unit/unitcontrol.h"
 
@@ -22,13 +23,13 @@ namespace {
 // r x value for r drawn in [0.8, 1], in single precision, truncated.
 int32_t random_share(int32_t value) {
     volatile float d = pb::rng().range(0.8f, 1.0f) * static_cast<float>(value);
-    return static_cast<int32_t>(d);
+    return sat_trunc(d);
 }
 
 // 0.3 x maxhp and the like: a float product, raised to at least 1, truncated.
 int32_t heal_amount(float fraction, int32_t maxhp) {
     volatile float h = fraction * static_cast<float>(maxhp);
-    return static_cast<int32_t>(std::max(static_cast<float>(h), 1.0f));
+    return sat_trunc(std::max(static_cast<float>(h), 1.0f));
 }
 
 }  // namespace
@@ -85,8 +86,8 @@ void unitcontrol::on_contact_begin(const pb::contact_info& c) {
             if (unitstate != unit_damage) {
                 SetWowCameraEff();
                 if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::combo);
-                ++g.totalcombook;
-                d = 2 * nowatk;
+                g.totalcombook = sat_add(g.totalcombook, 1);
+                d = sat_mul(2, nowatk);
                 ShowComboTag();
             }
             m->SetDamage(d);
@@ -163,7 +164,7 @@ void unitcontrol::AddUnitHP(int32_t addstate) {
     if (unitstate == unit_dead) return;
     const float fraction = addstate == 0 ? 0.3f : addstate == 1 ? 0.02f : addstate == 2 ? 0.5f : 0.0f;
     const int32_t h = heal_amount(fraction, maxmyhp);
-    myhp = std::min(myhp + h, maxmyhp);
+    myhp = std::min(sat_add(myhp, h), maxmyhp);
     if (myhpbar) myhpbar->set_value(static_cast<float>(myhp) / static_cast<float>(std::max(1, maxmyhp)), false);
     PlayEff(2, owner().position());
     if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::heal);

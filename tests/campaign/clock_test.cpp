@@ -103,6 +103,30 @@ TEST(wall_clock, MovesPastTheClockTypesRangeStayInOrder) {
     pb::reset_wall_clock();
 }
 
+// A script moving the clock back, 100 years a line, past 292 years in total
+// (the most the clock type's nanoseconds hold) and far beyond: the clock
+// stops at its first moment and never overflows (the sanitizer build checks).
+TEST(wall_clock, MovingBackCenturiesStopsAtTheFirstMoment) {
+    for (const char* now : {"1970-01-01T00:00:00Z", "2026-12-24T06:00:00Z", "2199-12-31T00:00:00Z"}) {
+        SCOPED_TRACE(now);
+        pb::fix_wall_clock(*pb::parse_wall_clock(now));
+        int64_t before = *pb::datetime_ticks(pb::local_datetime_now());
+        for (int line = 0; line < 40; ++line) {
+            pb::advance_wall_clock(-std::chrono::minutes(pb::k_clock_max_minutes));
+            const auto t = pb::wall_clock_now();
+            EXPECT_LE(t.time_since_epoch().count(), pb::clock_time::duration::max().count());
+            const int64_t ticks = *pb::datetime_ticks(pb::local_datetime_now());
+            EXPECT_LE(ticks, before) << "line " << line;
+            before = ticks;
+        }
+        EXPECT_EQ(pb::wall_clock_now(), pb::clock_time::min());
+        // And forward again past the other end.
+        for (int line = 0; line < 90; ++line) pb::advance_wall_clock(std::chrono::minutes(pb::k_clock_max_minutes));
+        EXPECT_EQ(pb::wall_clock_now(), pb::clock_time::max());
+        pb::reset_wall_clock();
+    }
+}
+
 // A fixed clock runs with the virtual frames (60 a second) and the script's moves.
 // A recorded windowed run's clock catches up with the machine's after a
 // stall (the background, a sleeping machine); --now's clock does not.

@@ -76,7 +76,7 @@ TEST(BadDataNeverStarts, TheGameExits2NamingTheProblemAndTheCheckerReportsIt) {
          "data/common/units: row 0: key \"defaulthp\": missing"},
         {"negative force",
          [&](auto& c) { c.edit_json(units, [](json& d) { d["units"][4]["defaultforcus"] = -1; }); },
-         "data/common/units: row 4: key \"defaultforcus\": -1 is outside 1..2147483647"},
+         "data/common/units: row 4: key \"defaultforcus\": -1 is outside 1..1000000000"},
         {"tier 16", [&](auto& c) { c.edit_json(monsters, [](json& d) { d["monsters"][7]["tear"] = 16; }); },
          "data/common/monsters: row 7: key \"tear\": 16 is outside 0..15"},
         {"attack type 7",

@@ -122,7 +122,10 @@ TEST(ReplayFile, BadEventLinesAreDamageNamingTheLine) {
     ASSERT_TRUE(pb::parse_replay(resigned(body), "1.2.3"));
     for (const char* line : {"7 down 1 2\n", "500 back\n", "9 jump\n", "9 down 1\n", "9 step nan\n", "9 scene a b\n",
                              "9 view 0 720 3.6\n", "9 view 1280 -1 3.6\n", "9 view 1280 720 0\n",
-                             "9 clock 9000000000000000000\n", "9 clock -9000000000000000000\n"}) {
+                             "9 clock 9000000000000000000\n", "9 clock -9000000000000000000\n",
+                             // the recorder writes each outside change at most once a frame
+                             "9 scene title\n9 scene game\n", "9 step 0.1\n9 step 0.2\n",
+                             "9 timescale 1\n9 timescale 0\n"}) {
         SCOPED_TRACE(line);
         auto parsed = pb::parse_replay(resigned(body + line), "1.2.3");
         ASSERT_FALSE(parsed);
@@ -134,6 +137,28 @@ TEST(ReplayFile, BadEventLinesAreDamageNamingTheLine) {
     std::string late = body;
     late.replace(at, body.find('\n', at) - at, "clock 9000000000000000000");
     EXPECT_FALSE(pb::parse_replay(resigned(late), "1.2.3"));
+    // More frames than a run plays would run for hours before failing.
+    std::string endless = body;
+    const size_t fr = endless.find("\nframes ") + 1;
+    endless.replace(fr, endless.find('\n', fr) - fr, "frames 18446744073709551615");
+    auto parsed = pb::parse_replay(resigned(endless), "1.2.3");
+    ASSERT_FALSE(parsed);
+    EXPECT_NE(parsed.message().find("more frames than a run plays"), std::string::npos) << parsed.message();
+}
+
+TEST(ReplayFile, ManyOutsideChangesParseInLinearTime) {
+    // One scene load a frame is what a recording holds; thousands of frames of them parse at once.
+    pb::replay r = sample();
+    r.events.clear();
+    r.texts.clear();
+    r.frames = 200'000;
+    for (uint32_t f = 0; f < 100'000; ++f) {
+        r.events.push_back({.frame = f, .kind = pb::replay_event_kind::scene, .text = f});
+        r.texts.push_back(f % 2 ? "title" : "game");
+    }
+    auto parsed = pb::parse_replay(pb::format_replay(r), "1.2.3");
+    ASSERT_TRUE(parsed) << parsed.message();
+    EXPECT_EQ(parsed->events.size(), 100'000u);
 }
 
 TEST(ReplayFile, KeepsTheLastTwentyBattlesNumberedByTheGame) {
@@ -157,6 +182,55 @@ TEST(ReplayFile, KeepsTheLastTwentyBattlesNumberedByTheGame) {
     EXPECT_EQ(read->seed, 23u);
     // Files the game did not name are left alone.
     EXPECT_TRUE(fs::exists(dir / "replays" / "notes.txt"));
+    fs::remove_all(dir);
+}
+
+TEST(ReplayFile, APlantedHugeNumberNeitherOverflowsTheNumberingNorBecomesTheLast) {
+    struct planted_case {
+        const char* name;
+        bool ours;  // the game counts it as one of its kept battles
+    };
+    for (const planted_case c : {planted_case{"battle-9223372036854775807.pbreplay", false},
+                                 planted_case{"battle-99999999999999999999.pbreplay", false},
+                                 planted_case{"battle-999999999.pbreplay", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = temp_dir();
+        fs::create_directories(dir / "replays");
+        std::ofstream(dir / "replays" / c.name) << "planted";
+        pb::replay r = sample();
+        for (int i = 1; i <= 3; ++i) {
+            r.seed = static_cast<uint64_t>(i);
+            ASSERT_TRUE(pb::keep_battle_replay(r, dir));
+        }
+        const auto kept = pb::kept_battle_replays(dir);
+        ASSERT_FALSE(kept.empty());
+        auto read = pb::read_replay(kept.back(), "1.2.3");
+        ASSERT_TRUE(read) << "the newest is the game's own: " << read.message();
+        EXPECT_EQ(read->seed, 3u);
+        // Three battles, three files of the game's own (the planted one renumbered when it counts).
+        size_t own = 0;
+        for (const auto& k : kept) own += pb::read_replay(k, "1.2.3") ? 1 : 0;
+        EXPECT_EQ(own, 3u);
+        EXPECT_EQ(kept.size(), c.ours ? 4u : 3u);
+        EXPECT_EQ(fs::exists(dir / "replays" / c.name), !c.ours) << "not ours: left alone";
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file larger than any recording is refused before it is read, so one the
+// game accepts plays in bounded memory.
+TEST(ReplayFile, AFileLargerThanAnyRecordingIsRefusedUnread) {
+    const fs::path dir = temp_dir();
+    const fs::path file = dir / "huge.pbreplay";
+    std::ofstream(file) << pb::format_replay(sample());
+    fs::resize_file(file, 129ull * 1024 * 1024);  // sparse: nothing is written
+    auto r = pb::read_replay(file, "1.2.3");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find("larger than any recording"), std::string::npos) << r.message();
     fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_value_store.h"
 #include "platform/replay.h"
 
 namespace {
@@ -178,6 +180,88 @@ TEST(Replay, ReplayLastPlaysTheLatestOfTwoBattles) {
     const outcome none = run({"--headless", "--replay", "last", "--data-dir", (a.dir / "empty").string()});
     EXPECT_EQ(none.code, 2);
     EXPECT_NE(none.err.find("no battle has been kept"), std::string::npos) << none.err;
+    fs::remove_all(a.dir);
+}
+
+// A recording holds only the keys the game reads, and a replay that could not
+// have been recorded (an entry of the wrong kind, a scene the game lacks) is
+// refused before it plays.
+TEST(Replay, WhatARecordingHoldsIsWhatTheGameReadsAndNothingElsePlays) {
+    const fs::path dir = temp_dir();
+    {
+        // A store grown with entries of no use to the game.
+        fs::create_directories(dir / "data");
+        pb::key_value_store store;
+        ASSERT_TRUE(store.open({.path = dir / "data" / "progress.db"}));
+        ASSERT_TRUE(store.begin());
+        ASSERT_TRUE(store.set_int("totalcash", 55));
+        ASSERT_TRUE(store.set_bool("isbgm", true));
+        for (int i = 0; i < 500; ++i) ASSERT_TRUE(store.set_int("filler" + std::to_string(i), i));
+        ASSERT_TRUE(store.commit());
+    }
+    std::ofstream(dir / "s.txt") << "await scene title 600\nwait 5\n";
+    const fs::path file = dir / "run.pbreplay";
+    const outcome rec = run({"--headless", "--seed", "3", "--data-dir", (dir / "data").string(), "--script",
+                             (dir / "s.txt").string(), "--record", file.string()});
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    auto r = pb::read_replay(file, PB_VERSION);
+    ASSERT_TRUE(r) << r.message();
+    EXPECT_TRUE(std::none_of(r->progress.begin(), r->progress.end(),
+                             [](const auto& p) { return p.key.starts_with("filler"); }));
+    EXPECT_TRUE(std::any_of(r->progress.begin(), r->progress.end(), [](const auto& p) { return p.key == "totalcash"; }));
+    EXPECT_EQ(run({"--headless", "--replay", file.string()}).code, 0);
+
+    struct refused_case {
+        const char* name;
+        void (*change)(pb::replay&);
+        const char* reason;
+    };
+    const refused_case cases[] = {
+        {"progress of the wrong kind",
+         [](pb::replay& x) {
+             for (auto& p : x.progress)
+                 if (p.key == "isbgm") p.kind = pb::value_kind::int64;
+         },
+         "the progress entry \"isbgm\" has the wrong kind"},
+        {"an unknown scene",
+         [](pb::replay& x) {
+             x.texts.push_back("nowhere");
+             x.events.push_back({.frame = static_cast<uint32_t>(x.frames - 1), .kind = pb::replay_event_kind::scene,
+                                 .text = static_cast<uint32_t>(x.texts.size() - 1)});
+         },
+         "it loads scene \"nowhere\", which this game does not have"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pb::replay changed = *r;
+        c.change(changed);
+        ASSERT_TRUE(pb::write_replay(changed, dir / "bad.pbreplay"));
+        const outcome played = run({"--headless", "--replay", (dir / "bad.pbreplay").string()});
+        EXPECT_EQ(played.code, 2) << played.err;
+        EXPECT_NE(played.err.find(c.reason), std::string::npos) << played.err;
+    }
+    fs::remove_all(dir);
+}
+
+// A replay killed before it could remove its scratch copy of the progress:
+// the next replay removes it (and no live one's).
+TEST(Replay, AKilledReplaysScratchProgressIsRemovedByTheNext) {
+    const recorded a = record(6);
+    ASSERT_EQ(a.run.code, 0) << a.run.err;
+    const fs::path tmp = fs::temp_directory_path();
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const fs::path abandoned = tmp / ("pellbrook-replay-" + std::to_string(dead) + "-0");
+    const fs::path live = tmp / ("pellbrook-replay-" + std::to_string(getpid()) + "-77");
+    fs::create_directories(abandoned);
+    fs::create_directories(live);
+    std::ofstream(abandoned / "progress.db") << "left by a killed replay";
+    EXPECT_EQ(run({"--headless", "--replay", a.file.string()}).code, 0);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
+    fs::remove_all(abandoned);
     fs::remove_all(a.dir);
 }
 

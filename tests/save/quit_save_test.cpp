@@ -100,6 +100,10 @@ TEST(QuitSave, AnOptionNotYetSavedIsKeptByEveryWayOfLeaving) {
     };
     for (const ending& e : {ending{"quit", "quit\n", 0, 0},
                             ending{"SIGTERM", "dump ready\n", SIGTERM, 0},
+                            ending{"SIGINT", "dump ready\n", SIGINT, 0},
+                            // A closed terminal and SIGQUIT ask as politely as SIGTERM.
+                            ending{"SIGHUP", "dump ready\n", SIGHUP, 0},
+                            ending{"SIGQUIT", "dump ready\n", SIGQUIT, 0},
                             // A process killed in the background keeps what the pause saved.
                             ending{"pause then kill", "pause\nwait 2\ndump ready\n", SIGKILL, -SIGKILL}}) {
         SCOPED_TRACE(e.name);

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 struct options {
     bool unprivileged = false;  // run as "nobody" when the tests run as root
     long file_size_limit = 0;   // bytes; 0 for none
+    int timeout_seconds = 0;    // killed (exit 128 + SIGKILL) when it runs longer; 0 for no limit
 };
 
 struct outcome {
@@ -122,7 +123,19 @@ inline outcome run(const std::vector<std::string>& args, const fs::path& err_fil
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (o.timeout_seconds > 0) {
+        bool ended = false;
+        for (int waited = 0; waited < o.timeout_seconds * 20 && !ended; ++waited) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(50000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    } else {
+        waitpid(pid, &status, 0);
+    }
     outcome r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.err = read(err_file);

@@ -136,6 +136,20 @@ TEST(StoreDamage, EveryDamagedOrUnusableStoreIsHandledAndTheNextStartIsClean) {
          false, 0, "", kept::progress, true},
         {"a folder in its place", [](data_folder& f) { fs::create_directories(f.store / "inside"); }, false, 0,
          "cannot open saved progress", kept::nothing, false},
+        // A good store whose log or lock index cannot be made is read as a
+        // read-only one: the player sees the progress, not a fresh game.
+        {"a folder in place of its log",
+         [](data_folder& f) {
+             write_good_store(f.store);
+             fs::create_directories(f.dir / "progress.db-wal");
+         },
+         false, 0, ": it is loaded, but progress will not be saved", kept::progress, false},
+        {"a FIFO in place of its lock index",
+         [](data_folder& f) {
+             write_good_store(f.store);
+             ASSERT_EQ(mkfifo((f.dir / "progress.db-shm").c_str(), 0644), 0);
+         },
+         false, 0, ": it is loaded, but progress will not be saved", kept::progress, false},
         {"read-only file",
          [](data_folder& f) {
              write_good_store(f.store);

@@ -3,6 +3,10 @@
 // partial file behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fixture.h"
 #include "state/run_exe.h"
 
@@ -77,6 +81,59 @@ TEST(WrittenFiles, AFailedWriteExits1WithItsReasonAndLeavesNoPartialFile) {
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_NE(r.err.find(at(c.reason)), std::string::npos) << r.err;
         EXPECT_EQ(f.leftovers(), std::vector<std::string>{}) << "no partial or temporary file";
+    }
+}
+
+// A pipe as the target is written in place, never waited on for good: with no
+// reader the run fails at once with the reason; with one it gets the bytes.
+TEST(WrittenFiles, AnOutputToAPipeNeverBlocks) {
+    struct pipe_case {
+        const char* name;
+        const char* option;
+        bool reader;
+    };
+    const pipe_case cases[] = {
+        {"screenshot, no reader", "--screenshot", false}, {"dump, no reader", "--dump-state", false},
+        {"replay, no reader", "--record", false},         {"dump, a reader", "--dump-state", true},
+    };
+    for (const pipe_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_folder f;
+        const fs::path fifo = f.root / "out.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        std::string got;
+        pid_t reader = -1;
+        int from_reader[2] = {-1, -1};
+        if (c.reader) {
+            ASSERT_EQ(pipe(from_reader), 0);
+            reader = fork();
+            if (reader == 0) {
+                const int in = open(fifo.c_str(), O_RDONLY);
+                char buf[4096];
+                for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
+                    if (write(from_reader[1], buf, static_cast<size_t>(n)) != n) _exit(1);
+                _exit(0);
+            }
+            close(from_reader[1]);
+            usleep(100000);  // the reader has the pipe open
+        }
+        const run_exe::outcome r =
+            run_exe::run({"--headless", "--scene", "sandbox", "--data-dir", (f.root / "data").string(), "--frames",
+                          "2", c.option, fifo.string()},
+                         f.err, {.timeout_seconds = 30});
+        if (c.reader) {
+            char buf[4096];
+            for (ssize_t n; (n = read(from_reader[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+            close(from_reader[0]);
+            waitpid(reader, nullptr, 0);
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(got.rfind("{", 0), 0u) << "the dump came through the pipe";
+        } else {
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_NE(r.err.find("\"" + fifo.string() + "\": it is a pipe that nothing reads"), std::string::npos)
+                << r.err;
+        }
+        EXPECT_TRUE(fs::is_fifo(fifo)) << "the pipe is still a pipe";
     }
 }
 
