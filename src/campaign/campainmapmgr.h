@@ -20,6 +20,7 @@ public:
     float scrollspeed = 1.0f;   // world units per second
     float walklength = 12.8f;   // world units still to scroll
     std::vector<pb::sprite*> sprites;
+    float walklength_at_start = 12.8f;  // the spacing of the tiles
 
     void start() override;
     void update() override;

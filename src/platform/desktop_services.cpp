@@ -262,6 +262,18 @@ result<service_switches> parse_service_switches(std::string_view list) {
     return s;
 }
 
+bool close_service_screen() {
+    if (!engine::exists()) return false;
+    for (const char* name : {"leaderboardscreen", "achievementscreen"}) {
+        game_object* o = engine::current().find(name);
+        if (o && !o->destroyed()) {
+            engine::current().destroy(*o);
+            return true;
+        }
+    }
+    return false;
+}
+
 void set_frame_capture(frame_capture capture) { g_capture = std::move(capture); }
 void set_service_text_source(service_text_source source) { g_texts = std::move(source); }
 

@@ -60,6 +60,10 @@ void set_frame_capture(frame_capture capture);
 // Set by the game: headline and font of the list screens.
 void set_service_text_source(service_text_source source);
 
+// Closes the leaderboard or achievement screen when one shows (the back key
+// closes it before anything under it); false when none shows.
+bool close_service_screen();
+
 // --- what the desktop game services hold (for the state dump and tests) --------
 
 struct leaderboard_entry {

@@ -319,6 +319,46 @@ TEST_F(map_test, after_a_clear_the_map_walks_to_the_next_stage_knocking_each_mon
     EXPECT_TRUE(message_showing(messagepopupmgr::game_exit));
 }
 
+TEST_F(map_test, after_a_walk_a_wide_window_sees_tiles_edge_to_edge_as_on_a_fresh_visit) {
+    // The view of a 21:9 window, in world x, must be covered by tiles that meet exactly.
+    const auto expect_covered = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const pb::camera& cam = h->eng().main_camera();
+        const float half = cam.visible_width() * 0.5f, tile = 12.8f;
+        std::vector<float> xs;
+        const json c = campaign();
+        for (const auto& b : c["backgrounds"]) xs.push_back(b["x"].get<float>());
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), 3u);
+        EXPECT_LE(xs.front() - tile * 0.5f, cam.position.x - half) << "the left edge is covered";
+        EXPECT_GE(xs.back() + tile * 0.5f, cam.position.x + half) << "the right edge is covered";
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], tile, 1e-3f) << "no seam";
+    };
+    const auto wide = [this] {
+        pb::camera& cam = h->eng().main_camera();
+        cam.screen_w = 1280;
+        cam.screen_h = 548;
+        cam.fit();
+    };
+    g().nowstage = 3;
+    enter();
+    wide();
+    play("wait 5\n");
+    expect_covered("a fresh visit");
+
+    g().nowstage = 3;
+    g().wstate = campainmgr::world_next;
+    enter();
+    wide();
+    play("wait 60\n");
+    for (int f = 0; f < 3000 && campaign()["walk"] != "stop"; ++f) h->frames(1);
+    ASSERT_EQ(campaign()["walk"], "stop");
+    expect_covered("after the walk");
+    // The tile that came round on the right shows the stage after the new one.
+    const json bgs = campaign()["backgrounds"];
+    EXPECT_EQ(bgs[0]["picture"], "campainmap/" + std::to_string(g().defaultstage[5].worldbgkind));
+}
+
 TEST_F(map_test, a_walk_left_unfinished_does_not_move_the_next_visit) {
     g().nowstage = 3;
     g().wstate = campainmgr::world_next;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop_services.h"
 #include "platform/harness.h"
 #include "platform/resources.h"
 #include "platform/script.h"
@@ -128,6 +129,22 @@ TEST_F(title_test, back_closes_the_popups_one_by_one_in_order_and_asks_to_quit_l
     EXPECT_FALSE(showing("messageCanvas"));
     for (const char* name : order) EXPECT_FALSE(showing(name)) << name;
     EXPECT_EQ(h->dump()["scene"], "title");
+}
+
+TEST_F(title_test, back_with_a_service_list_open_closes_the_list_before_asking_to_quit) {
+    pb::install_desktop_services({});
+    enter();
+    for (const char* btn : {"acbtn", "lbbtn"}) {
+        SCOPED_TRACE(btn);
+        const std::string screen = std::string(btn) == "acbtn" ? "achievementscreen" : "leaderboardscreen";
+        play(std::string("press centerbtn\nawait popup gamecentermgr 60\nwait 30\npress ") + btn + "\nwait 30\n");
+        ASSERT_NE(h->find(screen), nullptr);
+        play("back\nwait 20\n");
+        EXPECT_EQ(h->find(screen), nullptr) << "the list closes first";
+        EXPECT_FALSE(showing("messageCanvas")) << "no quit question waits under it";
+    }
+    play("back\nawait popup messageCanvas 60\n");
+    pb::services() = {};
 }
 
 TEST_F(title_test, badges_and_currency_follow_the_progress) {
