@@ -88,6 +88,7 @@ pb::status dataloader::LoadUIWord() { return load_list(lng, "words", gstate.word
 pb::status dataloader::LoadUIMessage() { return load_list(lng, "message", gstate.messages); }
 pb::status dataloader::LoadQuestMessages() { return load_list(lng, "questmessage", gstate.questmessages); }
 pb::status dataloader::LoadSettingWords() { return load_list(lng, "settings", gstate.settingwords); }
+pb::status dataloader::LoadScreenWords() { return load_list(lng, "screens", gstate.screenwords); }
 
 pb::status dataloader::LoadDefaultUnitData() {
     gstate.defaultunit.clear();
@@ -189,7 +190,7 @@ pb::status dataloader::LoadAll() {
     // Each loader runs only while the previous ones succeeded.
     for (auto step : {&dataloader::LoadUnitName, &dataloader::LoadSkillName, &dataloader::LoadMonsterName,
                       &dataloader::LoadUIWord, &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
-                      &dataloader::LoadSettingWords,
+                      &dataloader::LoadSettingWords, &dataloader::LoadScreenWords,
                       &dataloader::LoadDefaultUnitData, &dataloader::LoadDefaultMonsterData,
                       &dataloader::LoadDefaultStageData}) {
         r << (this->*step)();

@@ -35,6 +35,8 @@ public:
     std::vector<std::string> questmessages;
     // Captions of the settings beyond the switches (the options' second page).
     std::vector<std::string> settingwords;
+    // Names, labels and formats of the screens around the battle (screenwords.h names the entries).
+    std::vector<std::string> screenwords;
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;
