@@ -1,5 +1,6 @@
 #include "campaign/campainmapmgr.h"
 
+#include <algorithm>
 #include <string>
 
 #include "campaign/campainmgr.h"
@@ -25,7 +26,10 @@ void campainmapmgr::update() {
     globalsingleton& g = globalsingleton::Instance();
     if (g.realwstate != globalsingleton::real_run) return;
     const pb::game_object& o = owner();
-    const float step = eng().time().delta * scrollspeed;
+    const pb::game_object* screen = pb::find_object("campainmgr");
+    const campainmgr* walk = screen ? screen->get_component<campainmgr>() : nullptr;
+    // Never past the arrival: a hurried walk ends where an unhurried one does.
+    const float step = std::min(eng().time().delta * scrollspeed * (walk ? walk->walkpace : 1.0f), std::max(walklength, 0.0f));
     for (size_t i = 0; i < o.child_count(); ++i) {
         pb::game_object* c = o.child(i);
         c->set_local_position({c->local_position().x - step, c->local_position().y});
