@@ -129,14 +129,14 @@ void show_list_screen(bool achievements) {
             overlay::text(r, "name", {0, 0}, {760, 60}, rows[i].name, 28, texts.font);
             continue;
         }
-        overlay::text(r, "name", {-120, 14}, {540, 44}, rows[i].name, 30, texts.font, text_align::middle_left);
+        overlay::text(r, "name", {-130, 14}, {520, 44}, rows[i].name, 30, texts.font, text_align::middle_left);
         overlay::text(r, "date", {-50, -24}, {680, 28}, rows[i].below, 20, texts.font, text_align::middle_left);
         if (achievements) {
             overlay::image(r, "tick", {360, 8}, {56, 56}, "ui/icon_check");
         } else {
-            overlay::image(r, "best", {175, 14}, {40, 40}, "ui/icon_star");
-            overlay::text(r, "bestlabel", {230, 14}, {60, 30}, rows[i].value_label, 20, texts.font, text_align::middle_left);
-            overlay::text(r, "value", {330, 14}, {120, 44}, rows[i].value, 30, texts.font, text_align::middle_right);
+            overlay::image(r, "best", {156, 14}, {36, 36}, "ui/icon_star");
+            overlay::text(r, "bestlabel", {210, 14}, {70, 30}, rows[i].value_label, 20, texts.font, text_align::middle_left);
+            overlay::text(r, "value", {322, 14}, {146, 44}, rows[i].value, 30, texts.font, text_align::middle_right);
         }
     }
 }

@@ -32,15 +32,15 @@ constexpr pb::vec2 k_card{980, 640};
 constexpr pb::vec2 k_list_centre{-222, -25};  // the slot list, left half of the card
 constexpr pb::vec2 k_list{464, 392};          // four columns and three rows at a pitch of 112
 constexpr pb::vec2 k_slot{88, 108};           // ui/slot is 176 x 216: the same shape inside the list's pitch
-constexpr float k_right_x = 250.0f;           // centre line of the chosen kind's side
+constexpr float k_right_x = 245.0f;           // centre line of the chosen kind's side
 constexpr float k_right_w = 420.0f;           // its width
 constexpr pb::vec2 k_info{k_right_w, 210};    // stats background (ui/panel_inner)
 constexpr float k_info_y = -55.0f;
 constexpr float k_stat_gap = 38.0f;           // five stat lines in the info panel
 constexpr pb::vec2 k_buy_btn{200, 84};
-constexpr float k_buy_gap = 110.0f;           // the two draw buttons' centres from the right side's centre line
-constexpr float k_buy_y = -250.0f;
-constexpr pb::vec2 k_cashbox{200, 56};        // the cube balance, top left inside the card
+constexpr float k_buy_gap = 106.0f;           // the two draw buttons' centres from the right side's centre line
+constexpr float k_buy_y = -216.0f;            // above the card's inner frame line
+constexpr pb::vec2 k_cashbox{240, 56};        // the cube balance, top left inside the card
 
 
 pb::ui_image& image(pb::game_object& parent, std::string name, pb::ui_rect_def rect, std::string picture,
@@ -77,7 +77,7 @@ rostereffect& effect(pb::game_object& parent, std::string name, pb::vec2 size, s
 
 pb::ui_button& buy_button(pb::game_object& bg, std::string name, float x, std::string picture, std::string icon) {
     pb::ui_button& b = pb::create_button(bg, std::move(name), centred({x, k_buy_y}, k_buy_btn), {.picture = std::move(picture)});
-    image(b.owner(), "icon", centred({-66, 2}, {50, 50}), std::move(icon));
+    image(b.owner(), "icon", centred({-72, 2}, {48, 48}), std::move(icon));
     return b;
 }
 
@@ -117,9 +117,9 @@ unitpopupmgr& BuildUnitPopup(pb::engine& e, pb::game_object& canvas) {
     image(bg, "unitsicon", centred({-k_card.x * 0.5f + 40.0f, top - 24.0f}, {96, 96}), "ui/button_round_blue");
     image(bg, "unitsglyph", centred({-k_card.x * 0.5f + 40.0f, top - 24.0f}, {56, 56}), "ui/icon_units");
     // The cube balance, where the draws spend it (the title's counter is under the card).
-    pb::game_object& cashbox = image(bg, "cashbox", centred({-k_card.x * 0.5f + 200.0f, top - 62.0f}, k_cashbox), "ui/panel_inner").owner();
+    pb::game_object& cashbox = image(bg, "cashbox", centred({-k_card.x * 0.5f + 220.0f, top - 62.0f}, k_cashbox), "ui/panel_inner").owner();
     image(cashbox, "cashicon", centred({-k_cashbox.x * 0.5f + 30.0f, 0}, {44, 44}), "ui/icon_cash");
-    mgr.texts[unitpopupmgr::k_cashtext] = &ink(cashbox, "rostercash", centred({24, 0}, {130, 46}), 32.0f, pb::text_align::middle_right);
+    mgr.texts[unitpopupmgr::k_cashtext] = &ink(cashbox, "rostercash", centred({22, 0}, {172, 46}), 32.0f, pb::text_align::middle_right);
 
     // The slot list.
     image(bg, "listback", centred(k_list_centre, k_list + pb::vec2{16, 16}), "ui/panel_inner");
@@ -153,10 +153,10 @@ unitpopupmgr& BuildUnitPopup(pb::engine& e, pb::game_object& canvas) {
     // The draws: for currency, or by watching a video.
     // The cube button: the cube and its price, then the word, each clear of the button's rim.
     pb::ui_button& buy1 = buy_button(bg, "buy1btn", k_right_x - k_buy_gap, "ui/button_green", "ui/icon_cash");
-    mgr.texts[8] = &label(buy1.owner(), "price", centred({-24, 2}, {36, 50}), 28.0f);
-    mgr.texts[7] = &label(buy1.owner(), "label", centred({40, 2}, {96, 50}), 24.0f);
+    mgr.texts[8] = &label(buy1.owner(), "price", centred({-26, 2}, {40, 50}), 26.0f);
+    mgr.texts[7] = &label(buy1.owner(), "label", centred({46, 2}, {100, 50}), 22.0f);
     pb::ui_button& buy2 = buy_button(bg, "buy2btn", k_right_x + k_buy_gap, "ui/button_purple", "ui/icon_video");
-    mgr.texts[10] = &label(buy2.owner(), "label", centred({24, 2}, {124, 50}), 24.0f);
+    mgr.texts[10] = &label(buy2.owner(), "label", centred({24, 2}, {124, 50}), 22.0f);
 
     // What a draw gave: the unit, its name and a new unit or the experience
     // and level it gained, over the chosen kind's side for a moment.
