@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "screens/messagemgr.h"
+#include "screens/screenwords.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
@@ -118,6 +119,15 @@ void campainmgr::update() {
         if (wstate == world_next && g.realwstate == globalsingleton::real_start) StartWalk();
     }
     EnergyTimeUpdate();
+    if (g.realwstate == globalsingleton::real_run) {
+        // A press hurries the walk along; it ends at the same place all the same.
+        if (eng().input().pointer_began() && walkpace != k_hurrypace) {
+            walkpace = k_hurrypace;
+            if (pb::sprite* s = at(sprites, 0))
+                if (auto* bounce = s->owner().get_component<pb::scale_tween>()) bounce->duration /= k_hurrypace;
+        }
+        StepWalk(time.delta);
+    }
 
     if (eng().input().back_pressed()) {
         pb::ui_image* bottom = at(images, 0);
@@ -132,8 +142,18 @@ void campainmgr::update() {
     }
 }
 
+void campainmgr::StepWalk(float dt) {
+    walkphase += dt * walkpace;
+    pb::sprite* s = at(sprites, 0);
+    if (!s) return;
+    const bool stride = static_cast<int64_t>(walkphase / k_walkstep) % 2 == 0;
+    s->set_picture("char/" + std::to_string(globalsingleton::Instance().nowunit + 1) + (stride ? "/4" : "/1"));
+}
+
 void campainmgr::StartWalk() {
     globalsingleton& g = globalsingleton::Instance();
+    walkpace = 1.0f;
+    walkphase = 0.0f;
     g.realwstate = globalsingleton::real_run;
     g.wstate = world_none;
     g.nowstage = std::min(g.nowstage + 1, LastStage());
@@ -252,7 +272,7 @@ void campainmgr::SetBottom(bool isactive) {
     if (pb::ui_image* ribbon = at(images, 11)) ribbon->owner().set_active(isactive);
     if (pb::ui_text* t = at(texts, 0)) {
         t->owner().set_active(isactive);
-        t->set_text(std::to_string(globalsingleton::Instance().nowstage + 1) + " " + word(30));
+        t->set_text(screenwords::StageLabel(globalsingleton::Instance().nowstage + 1));
     }
 }
 

@@ -34,12 +34,17 @@ public:
     static constexpr float k_disabledalpha = 0.2f;  // start button's alpha while no usable unit is chosen
     static constexpr float k_slowscale = 0.1f;      // time scale of the knock's slow motion
     static constexpr float k_slowtime = 0.01f;      // seconds of game time the slow motion lasts (0.1 s real)
+    static constexpr float k_hurrypace = 4.0f;      // walk speed factor once the player presses during a walk
+    static constexpr float k_walkstep = 0.2f;       // seconds of game time per step of the walk, at pace 1
 
     WORLDSTATE wstate = world_none;
     float tick = 0.0f;
     pb::screen_shake* cfeqsc = nullptr;
     bool isstartbtn = false;
     bool ismaxenergy = false;  // the pool holds 10 or more (its countdown and clock live in the pool)
+    // How fast the walk goes: 1, or k_hurrypace once hurried. The scrolling
+    // behaviours multiply their speed by it; the walk still ends where it would.
+    float walkpace = 1.0f;
 
     // The stage row s of the table, or null outside it.
     static const stagedata* StageRow(int32_t s);
@@ -84,7 +89,10 @@ private:
     void StartWalk();
     void ShowEnergy();
     pb::routine HideDamageCameraEffE();
+    // The walking unit steps between its attack and standing poses.
+    void StepWalk(float dt);
 
     energypool energy;
     bool isfinished = false;
+    float walkphase = 0.0f;  // seconds into the walk's step cycle
 };

@@ -32,7 +32,9 @@ void campainmonstermgr::start() {
 void campainmonstermgr::update() {
     if (globalsingleton::Instance().realwstate != globalsingleton::real_run) return;
     const pb::game_object& o = owner();
-    const float step = eng().time().delta * scrollspeed;
+    const pb::game_object* m = pb::find_object("campainmgr");
+    const campainmgr* mgr = m ? m->get_component<campainmgr>() : nullptr;
+    const float step = eng().time().delta * scrollspeed * (mgr ? mgr->walkpace : 1.0f);
     for (size_t i = 0; i < o.child_count(); ++i) {
         pb::game_object* c = o.child(i);
         auto* body = c->active_self() ? c->get_component<pb::rigid_body>() : nullptr;

@@ -91,33 +91,52 @@ void show_list_screen(bool achievements) {
     overlay::icon_button(panel, "servicesclosebtn", {440, 270}, "ui/icon_close",
                          [achievements] { close_overlay(achievements ? "achievementscreen" : "leaderboardscreen"); });
 
-    // One row per identifier, in name order.
-    struct row { std::string left, right, below; };
+    // One row per identifier, in name order: the name and, under it, what
+    // the numbers or the date mean; the best score or the tick on the right.
+    const auto read = [](const std::function<std::string(std::string_view)>& f, std::string_view v) {
+        return f ? f(v) : std::string(v);
+    };
+    const auto labelled = [](const std::string& label, const std::string& value) {
+        return label.empty() ? value : label + "  " + value;
+    };
+    struct row { std::string name, below, value_label, value; };
     std::vector<row> rows;
     if (achievements) {
-        for (const auto& a : stored_achievements()) rows.push_back({a.id, "", a.first_time});
+        for (const auto& a : stored_achievements()) {
+            const std::string how = texts.how ? texts.how(a.id) : std::string{};
+            const std::string when = labelled(texts.unlocked, read(texts.date, a.first_time));
+            rows.push_back({read(texts.name, a.id), how.empty() ? when : how + "   |   " + when, "", ""});
+        }
     } else {
         for (const auto& l : stored_leaderboards())
-            rows.push_back({l.id, std::to_string(l.best) + "  /  " + std::to_string(l.last), l.date});
+            rows.push_back({read(texts.name, l.id),
+                            labelled(texts.last, std::to_string(l.last)) + "   |   " + read(texts.date, l.date),
+                            texts.best, std::to_string(l.best)});
     }
     // A list that scrolls when it is longer than the panel shows.
-    if (rows.empty()) rows.push_back({"-", "", ""});
-    constexpr float row_gap = 84.0f;
+    const bool empty = rows.empty();
+    if (empty) rows.push_back({texts.empty.empty() ? "-" : texts.empty, "", "", ""});
+    constexpr float row_gap = 100.0f;
     const float height = static_cast<float>(rows.size()) * row_gap;
     ui_scroll_view& view = create_scroll_view(panel, "list", ui_rect_def{.position = {0, -40}, .size = {840, 440}},
                                               {840, height}, ui_scroll_view_def{.horizontal = false});
     game_object& content = view.content()->owner();
     for (size_t i = 0; i < rows.size(); ++i) {
         const float y = height * 0.5f - row_gap * 0.5f - static_cast<float>(i) * row_gap;
-        game_object& r = overlay::child(content, "row" + std::to_string(i), {0, y}, {820, 76});
+        game_object& r = overlay::child(content, "row" + std::to_string(i), {0, y}, {820, 92});
         r.add_component<ui_image>(ui_image_def{.picture = "ui/panel_inner", .raycast_target = false});
-        overlay::text(r, "name", {-110, 10}, {560, 44}, rows[i].left, 30, texts.font, text_align::middle_left);
-        overlay::text(r, "date", {-110, -22}, {560, 26}, rows[i].below, 20, texts.font, text_align::middle_left);
+        if (empty) {
+            overlay::text(r, "name", {0, 0}, {760, 60}, rows[i].name, 28, texts.font);
+            continue;
+        }
+        overlay::text(r, "name", {-130, 14}, {520, 44}, rows[i].name, 30, texts.font, text_align::middle_left);
+        overlay::text(r, "date", {-50, -24}, {680, 28}, rows[i].below, 20, texts.font, text_align::middle_left);
         if (achievements) {
-            overlay::image(r, "tick", {350, 0}, {56, 56}, "ui/icon_check");
+            overlay::image(r, "tick", {360, 8}, {56, 56}, "ui/icon_check");
         } else {
-            overlay::image(r, "best", {160, 0}, {48, 48}, "ui/icon_star");
-            overlay::text(r, "value", {290, 0}, {220, 44}, rows[i].right, 30, texts.font, text_align::middle_right);
+            overlay::image(r, "best", {156, 14}, {36, 36}, "ui/icon_star");
+            overlay::text(r, "bestlabel", {210, 14}, {70, 30}, rows[i].value_label, 20, texts.font, text_align::middle_left);
+            overlay::text(r, "value", {322, 14}, {146, 44}, rows[i].value, 30, texts.font, text_align::middle_right);
         }
     }
 }
@@ -260,6 +279,18 @@ result<service_switches> parse_service_switches(std::string_view list) {
         at = end + 1;
     }
     return s;
+}
+
+bool close_service_screen() {
+    if (!engine::exists()) return false;
+    for (const char* name : {"leaderboardscreen", "achievementscreen"}) {
+        game_object* o = engine::current().find(name);
+        if (o && !o->destroyed()) {
+            engine::current().destroy(*o);
+            return true;
+        }
+    }
+    return false;
 }
 
 void set_frame_capture(frame_capture capture) { g_capture = std::move(capture); }

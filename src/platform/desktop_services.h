@@ -37,10 +37,17 @@ struct service_switches {
 result<service_switches> parse_service_switches(std::string_view list);
 
 // What the list screens and the notice need from the game: their headline and
-// font (the game's words in the player's language).
+// font, and what a player reads for the rows (the game's words in the
+// player's language). Rows keep their identifiers; without a reader a row
+// shows its identifier, its UTC stamp and no labels.
 struct service_screen_texts {
     std::string title;
     std::string font;
+    std::function<std::string(std::string_view id)> name;  // a leaderboard's or achievement's name
+    std::function<std::string(std::string_view id)> how;   // how an achievement is earned
+    std::function<std::string(std::string_view utc)> date;  // a stored UTC stamp as a local date
+    std::string best, last, unlocked;                       // labels of the numbers and dates
+    std::string empty;                                      // the line of an empty list
 };
 using service_text_source = std::function<service_screen_texts(bool achievements)>;
 
@@ -59,6 +66,10 @@ void set_frame_capture(frame_capture capture);
 
 // Set by the game: headline and font of the list screens.
 void set_service_text_source(service_text_source source);
+
+// Closes the leaderboard or achievement screen when one shows (the back key
+// closes it before anything under it); false when none shows.
+bool close_service_screen();
 
 // --- what the desktop game services hold (for the state dump and tests) --------
 

@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <vector>
@@ -26,9 +27,56 @@ constexpr uint64_t k_settle_ms = 500;
 // The smallest saved size taken back.
 constexpr int k_min_restored_width = 320, k_min_restored_height = 240;
 
+// Fullscreen made by hand: the window moved over its whole display (see
+// apply_fullscreen); SDL still counts it as a normal window.
+bool g_covering = false;
+
+// Whether the window's X display runs a window manager. Without one nobody
+// answers SDL's fullscreen request, yet SDL takes it as granted: the game then
+// draws and reads the pointer for a screen the window does not cover. libX11
+// is opened at run time (SDL does the same), so the game links no X library.
+bool x11_without_window_manager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    static void* const x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return false;
+    using intern_fn = Atom (*)(Display*, const char*, Bool);
+    using property_fn = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                unsigned long*, unsigned char**);
+    using free_fn = int (*)(void*);
+    using root_fn = Window (*)(Display*);
+    auto intern = reinterpret_cast<intern_fn>(SDL_LoadFunction(x11, "XInternAtom"));
+    auto property = reinterpret_cast<property_fn>(SDL_LoadFunction(x11, "XGetWindowProperty"));
+    auto release = reinterpret_cast<free_fn>(SDL_LoadFunction(x11, "XFree"));
+    auto root = reinterpret_cast<root_fn>(SDL_LoadFunction(x11, "XDefaultRootWindow"));
+    if (!intern || !property || !release || !root) return false;
+    Display* d = info.info.x11.display;
+    // A window manager that follows the desktop conventions names its window here.
+    const Atom check = intern(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = property(d, root(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) release(data);
+    return rc == Success && !(type == XA_WINDOW && count == 1);
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 bool window_is_normal() {
     const Uint32 flags = SDL_GetWindowFlags(g_window);
-    return !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
+    return !g_covering &&
+           !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
+}
+
+bool window_fullscreen_now() {
+    return g_covering || (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void read_windowed() {
@@ -39,10 +87,27 @@ void read_windowed() {
 
 void apply_fullscreen() {
     if (!g_window) return;
-    const bool is_full = SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (is_full == g_fullscreen) return;
+    if (window_fullscreen_now() == g_fullscreen) return;
     read_windowed();  // the size it has before going fullscreen
-    SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!g_covering && !x11_without_window_manager(g_window)) {
+        SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager: the X server places the window as asked, so the
+    // window itself is moved over its display and back, and the size events
+    // that follow refit the game as after any resize.
+    if (g_fullscreen) {
+        SDL_Rect b;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(g_window));
+        if (SDL_GetDisplayBounds(display, &b) != 0) return;
+        g_covering = true;
+        SDL_SetWindowPosition(g_window, b.x, b.y);
+        SDL_SetWindowSize(g_window, b.w, b.h);
+    } else {
+        g_covering = false;
+        SDL_SetWindowSize(g_window, g_windowed.width, g_windowed.height);
+        SDL_SetWindowPosition(g_window, g_windowed.x, g_windowed.y);
+    }
 }
 
 std::vector<display_bounds> connected_displays() {
@@ -102,7 +167,7 @@ void attach_window(SDL_Window* window) {
         SDL_GetWindowSize(g_window, &width, &height);
         w["position"] = {x, y};
         w["size"] = {width, height};
-        w["fullscreen"] = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        w["fullscreen"] = window_fullscreen_now();
         return w;
     });
     read_windowed();

@@ -739,7 +739,9 @@ void renderer::draw_text(ui_text& txt) {
     const float fit = scale / raster;
     const float k = cv->scale_factor() * raster;
     const int px = std::max(1, int(std::lround(txt.size * k)));
-    const int wrap_px = txt.wrap ? std::max(1, int(d.w)) : 0;
+    // Wrapped at the rectangle's unscaled width: a popup that grows or shrinks
+    // scales its laid-out lines instead of breaking them anew every frame.
+    const int wrap_px = txt.wrap ? std::max(1, int(std::lround(d.w / std::fabs(s.x) * raster))) : 0;
     const int outline_px = txt.outline > 0.0f ? std::max(1, int(std::lround(txt.outline * k))) : 0;
     auto& c = txt.cache;
     if (!c.fill || c.revision != txt.revision || c.px != px || c.wrap_px != wrap_px || c.outline_px != outline_px) {

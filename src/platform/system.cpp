@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 
@@ -240,6 +241,19 @@ result<clock_time> parse_wall_clock(std::string_view text) {
 
 std::string format_utc(clock_time t) {
     return format_unix_seconds(std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count());
+}
+
+std::string format_local_time(clock_time t, const std::string& format) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+#if defined(_WIN32)
+    if (localtime_s(&local, &seconds) != 0) return {};
+#else
+    if (!localtime_r(&seconds, &local)) return {};
+#endif
+    char out[128];
+    const size_t n = format.empty() ? 0 : std::strftime(out, sizeof out, format.c_str(), &local);
+    return std::string(out, n);
 }
 
 const char* app_version() { return PB_VERSION; }

@@ -83,6 +83,8 @@ void follow_system_clock(std::chrono::seconds tolerance);
 result<clock_time> parse_wall_clock(std::string_view text);
 // "2026-12-24T06:00:00Z"
 std::string format_utc(clock_time t);
+// The instant in the device's time zone, by a strftime format; "" when it cannot be written.
+std::string format_local_time(clock_time t, const std::string& format);
 
 // "0.1.0"
 const char* app_version();

@@ -39,9 +39,13 @@ constexpr pb::vec2 k_row_text{300, 70};
 constexpr float k_row_text_x = -60.0f;  // left-aligned, starting right of the icon
 constexpr pb::vec2 k_switch{128, 64};
 constexpr float k_switch_x = 220.0f;
-constexpr float k_language_y = -165.0f;
-constexpr float k_quick_y = -250.0f;  // the four direct language buttons
-constexpr pb::vec2 k_quick_btn{164, 72};
+// The chooser's row and the four direct language buttons under it, both above
+// the card's inner frame line (about 50 units up from its edge).
+constexpr float k_language_y = -146.0f;
+constexpr float k_language_row_h = 84.0f;
+constexpr pb::vec2 k_arrow{72, 72};
+constexpr float k_quick_y = -222.0f;
+constexpr pb::vec2 k_quick_btn{164, 60};
 constexpr float k_quick_gap = 172.0f;
 // The volume rows: caption, slider, percentage.
 constexpr pb::vec2 k_volume_text{230, 70};
@@ -104,19 +108,20 @@ void build_options(pb::game_object& canvas) {
     }
 
     // The chooser: a language picture between two arrows.
-    pb::game_object& row = image(general, "languagerow", centred({0, k_language_y}, {k_row.x, 96}), "ui/panel_inner").owner();
-    image(row, "languageicon", centred({k_icon_x, 0}, {64, 64}), "ui/icon_language");
-    pb::ui_button& left = button(row, "leftbtn", centred({-180, 0}, {80, 80}), "ui/button_round_blue");
-    image(left.owner(), "icon", centred({0, 0}, {48, 48}), "ui/icon_back");
-    mgr.images[0] = &image(row, "languagepic", centred({30, 0}, {260, 78}), mgr.pics[0]);
-    pb::ui_button& right = button(row, "rightbtn", centred({240, 0}, {80, 80}), "ui/button_round_blue");
-    image(right.owner(), "icon", centred({4, 0}, {48, 48}), "ui/icon_play");
+    pb::game_object& row = image(general, "languagerow", centred({0, k_language_y}, {k_row.x, k_language_row_h}), "ui/panel_inner").owner();
+    image(row, "languageicon", centred({k_icon_x, 0}, {60, 60}), "ui/icon_language");
+    // The two arrows are one icon, pointing each way.
+    pb::ui_button& left = button(row, "leftbtn", centred({-180, 0}, k_arrow), "ui/button_round_blue");
+    image(left.owner(), "icon", centred({-3, 0}, {44, 44}), "ui/icon_previous");
+    mgr.images[0] = &image(row, "languagepic", centred({30, 0}, {250, 72}), mgr.pics[0]);
+    pb::ui_button& right = button(row, "rightbtn", centred({240, 0}, k_arrow), "ui/button_round_blue");
+    image(right.owner(), "icon", centred({3, 0}, {44, 44}), "ui/icon_play");
     mgr.btns = {&left, &right};
 
     for (size_t l = 0; l < 4; ++l) {
         const float x = k_quick_gap * (static_cast<float>(l) - 1.5f);
         pb::ui_button& quick = button(general, k_quick_names[l], centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
-        image(quick.owner(), "languagepic", centred({0, 2}, {140, 42}), mgr.pics[l]);
+        image(quick.owner(), "languagepic", centred({0, 2}, {140, 38}), mgr.pics[l]);
         mgr.btns.push_back(&quick);
     }
 

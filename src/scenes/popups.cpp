@@ -8,6 +8,7 @@
 #include "platform/script.h"
 #include "platform/ui.h"
 #include "platform/ui_popup.h"
+#include "platform/tween.h"
 #include "platform/ui_widgets.h"
 #include "scenes/panel_build.h"
 #include "screens/messagemgr.h"
@@ -98,7 +99,11 @@ void quest_template(pb::game_object& root) {
         image(row, "rewardicon" + n, centred({160, 0}, {48, 48}), "ui/icon_cash");
         mgr.texts[q + 3] = &ink(row, "rewardtext" + n, centred({232, 0}, {88, 60}), 32.0f, pb::text_align::middle_left);
         pb::ui_button& collect = button(row, "okbtn" + n, centred({k_collect_x, 0}, k_collect_btn), "ui/button_green");
-        image(collect.owner(), "icon", centred({0, 2}, {52, 52}), "ui/icon_check");
+        mgr.collectlabels[q] = &label(collect.owner(), "label", centred({0, 3}, {k_collect_btn.x - 20, 56}), 28.0f);
+        // A collectable quest's button breathes, so it reads at a glance.
+        collect.owner().add_component<pb::scale_tween>(pb::scale_tween_def{
+            .to = {1.08f, 1.08f}, .duration = 0.45f, .curve = {.ease = pb::tween_ease::ease_in_out, .points = {}},
+            .loop = pb::tween_loop::ping_pong, .unscaled_time = true, .enabled = false});
         mgr.btns[q] = &collect;
     }
 

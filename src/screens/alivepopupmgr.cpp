@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "screens/gameoverpopup.h"
+#include "screens/messagemgr.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
 #include "unit/unitcontrol.h"
@@ -96,6 +97,10 @@ void alivepopupmgr::ReviveByCash() {
     globalsingleton& g = globalsingleton::Instance();
     if (g.totalcash < k_revivecost) {
         PlaySFX(sfxmgr::buzz);
+        // Say why nothing happened; the offer stays open under the notice.
+        if (pb::game_object* o = pb::find_object("messageCanvas"))
+            if (auto* m = o->get_component<messagepopupmgr>())
+                m->SetMessageType(messagepopupmgr::cube_lack, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
         return;
     }
     g.totalcash -= k_revivecost;

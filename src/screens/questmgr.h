@@ -13,6 +13,10 @@
 
 #include "ui/battlepopups.h"
 
+namespace pb {
+class ui_text;
+}
+
 class questpopupmgr : public pausepopupbase {
 public:
     // Game-services achievements for collected quests.
@@ -22,6 +26,11 @@ public:
 
     // Entry 0: shown when opened from the title; entry 1: in a battle.
     std::array<pb::game_object*, 2> panelstates{};
+    // The words on the three collect buttons.
+    std::array<pb::ui_text*, 3> collectlabels{};
+
+    // Seconds of real time a collected reward's cube takes to reach the cube counter.
+    static constexpr float k_flytime = 0.6f;
 
     // The base's opening, then the refresh.
     void SetOpenPopUp() override;
@@ -38,6 +47,10 @@ protected:
 
 private:
     void Collect(size_t slot);
+    // A collectable quest's button green, breathing and worded; any other grey and still.
+    void ShowCollectable(size_t slot, bool collectable);
+    // A cube flies from a quest's reward to the title's cube counter, when one shows.
+    void FlyReward(size_t slot);
     // Leaves the pause: the game runs again and the popup closes.
     void Resume();
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/desktop_services.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -119,6 +120,8 @@ void titlemgr::update() {
 }
 
 void titlemgr::OnBack() {
+    // The leaderboard and achievement lists draw over every popup: they close first.
+    if (pb::close_service_screen()) return;
     for (const char* name : k_backorder) {
         baseui* s = screen_on(name);
         if (s && panel_showing(*s)) {

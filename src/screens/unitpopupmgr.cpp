@@ -11,14 +11,15 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "screens/messagemgr.h"
+#include "screens/screenwords.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
 
 namespace {
 
-constexpr float k_slotgap = 120.0f;       // canvas units between slot centres
-constexpr float k_slotmargin = 70.0f;     // the first slot's centre from the list's top-left corner
+constexpr float k_slotgap = 112.0f;       // canvas units between slot centres
+constexpr float k_slotmargin = 64.0f;     // the first slot's centre from the list's top-left corner
 constexpr int k_slotcolumns = 4;
 constexpr float k_levelupdrop = 50.0f;    // the level-up flourish sits a little below the slot's centre
 constexpr float k_wipespeed = 5.0f;       // info background fill per second: about 0.2 s
@@ -44,6 +45,16 @@ pb::ui_image* image_of(pb::game_object& slot, std::string_view name) {
 void show(pb::game_object& slot, std::string_view name, bool on) {
     if (pb::game_object* o = slot.find_child(name)) o->set_active(on);
 }
+
+// Hides its object after a while of real time (the reveal of a draw).
+class hideafter : public pb::behaviour {
+public:
+    float left = 0.0f;
+    void update() override {
+        left -= eng().time().unscaled_delta;
+        if (left <= 0.0f) owner().set_active(false);
+    }
+};
 
 }  // namespace
 
@@ -153,6 +164,7 @@ void unitpopupmgr::OnReset() {
         }
     }
 
+    ShowCash();
     if (g.nowunit < 0 || static_cast<size_t>(g.nowunit) >= g.defaultunit.size()) return;
     const unitdata& u = g.defaultunit[static_cast<size_t>(g.nowunit)];
     set_text(texts, 5, u.name);
@@ -166,6 +178,34 @@ void unitpopupmgr::OnReset() {
     if (images.size() > 1 && images[1]) images[1]->fill_amount = u.expvalue;
     if (partlist1 && static_cast<size_t>(g.nowunit) < partlist1->size())
         if (pb::ui_button* btn = (*partlist1)[static_cast<size_t>(g.nowunit)]) show(btn->owner(), "selectpic", true);
+}
+
+void unitpopupmgr::ShowCash() {
+    const globalsingleton& g = globalsingleton::Instance();
+    set_text(texts, k_cashtext, GroupDigits(g.totalcash));
+    // Too few cubes: the button still answers (with the "not enough cubes"
+    // notice) but reads as out of reach.
+    const bool affordable = g.totalcash >= Constants::UNLOCKCOST;
+    if (!btns.empty() && btns[0]) {
+        pb::game_object& b = btns[0]->owner();
+        if (auto* img = b.get_component<pb::ui_image>()) img->greyed = !affordable;
+        if (pb::ui_image* icon = image_of(b, "icon")) icon->greyed = !affordable;
+        for (size_t t : {size_t{7}, size_t{8}})
+            if (t < texts.size() && texts[t]) texts[t]->tint.a = affordable ? 1.0f : 0.6f;
+    }
+}
+
+void unitpopupmgr::ShowReveal(int32_t i, const std::string& line) {
+    const globalsingleton& g = globalsingleton::Instance();
+    if (!reveal || i < 0 || static_cast<size_t>(i) >= g.defaultunit.size()) return;
+    if (revealpic) revealpic->set_picture(picture_of(i));
+    set_text(texts, k_revealname, g.defaultunit[static_cast<size_t>(i)].name);
+    set_text(texts, k_revealline, line);
+    reveal->set_active(true);
+    if (auto* pop = reveal->get_component<pb::scale_tween>()) pop->play_from_start();
+    auto* timer = reveal->get_component<hideafter>();
+    if (!timer) timer = &reveal->add_component<hideafter>();
+    timer->left = k_revealtime;
 }
 
 void unitpopupmgr::SetUnitInfo() {
@@ -244,6 +284,7 @@ void unitpopupmgr::CreateRandomUnit() {
         if (u.AddExp()) {
             PlaySFX(sfxmgr::levelup);
             play(1, {0.0f, -k_levelupdrop});
+            ShowReveal(i, screenwords::WithNumber(screenwords::level_up, u.level + 1));
             if (signedin) {
                 if (u.level > 4) games->unlock_achievement(k_expert);
                 else if (u.level > 1) games->unlock_achievement(k_beginner);
@@ -251,12 +292,14 @@ void unitpopupmgr::CreateRandomUnit() {
         } else {
             PlaySFX(sfxmgr::exp);
             play(0);
+            ShowReveal(i, screenwords::Word(screenwords::exp_gained));
         }
     } else {
         u.isopen = true;
         PlaySFX(sfxmgr::newhero);
         play(2);
         play(3);
+        ShowReveal(i, screenwords::Word(screenwords::new_unit));
         int owned = 0;
         for (const unitdata& d : g.defaultunit) owned += d.isopen ? 1 : 0;
         if ((owned == 3 || owned == 5 || owned == 7) && !g.isreview) {

@@ -51,8 +51,15 @@ public:
     static constexpr std::string_view k_squad = "Squad";        // 5 kinds owned
     static constexpr std::string_view k_legion = "Legion";      // all 9 owned
 
+    // Texts beyond the scene's eleven: the cube balance and the draw's reveal.
+    static constexpr size_t k_cashtext = 11, k_revealname = 12, k_revealline = 13, k_textcount = 14;
+    // Seconds of real time the reveal of a draw stays up.
+    static constexpr float k_revealtime = 2.5f;
+
     // [0] experience gained, [1] level up, [2] and [3] a new unit (played together).
     std::array<rostereffect*, 4> effs{};
+    pb::game_object* reveal = nullptr;   // what the last draw gave
+    pb::ui_image* revealpic = nullptr;
     pb::game_object* unitinfo = nullptr;  // the chosen kind's stats, shown once the wipe has begun
 
     void SetOpenPopUp() override;
@@ -75,6 +82,10 @@ private:
     void SetCreateScrollview();
     void SetUnitInfo();
     void CreateRandomUnit();
+    // Shows kind i with what the draw did to it.
+    void ShowReveal(int32_t i, const std::string& line);
+    // The cube balance and whether the cube draw is affordable.
+    void ShowCash();
     void ResetTitle(std::initializer_list<int> states);
     pb::routine UnitInfoWipeE();
 };

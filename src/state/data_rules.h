@@ -63,6 +63,7 @@ inline constexpr std::array<text_list, 8> text_lists = {{
     {"questmessage", 13},
     {"settings", 7},
     {"battle", 5},
+    {"screens", 51},
 }};
 
 // The language folders under data/.

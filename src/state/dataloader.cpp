@@ -89,6 +89,7 @@ pb::status dataloader::LoadUIMessage() { return load_list(lng, "message", gstate
 pb::status dataloader::LoadQuestMessages() { return load_list(lng, "questmessage", gstate.questmessages); }
 pb::status dataloader::LoadSettingWords() { return load_list(lng, "settings", gstate.settingwords); }
 pb::status dataloader::LoadBattleWords() { return load_list(lng, "battle", gstate.battlewords); }
+pb::status dataloader::LoadScreenWords() { return load_list(lng, "screens", gstate.screenwords); }
 
 pb::status dataloader::LoadDefaultUnitData() {
     gstate.defaultunit.clear();
@@ -191,6 +192,7 @@ pb::status dataloader::LoadAll() {
     for (auto step : {&dataloader::LoadUnitName, &dataloader::LoadSkillName, &dataloader::LoadMonsterName,
                       &dataloader::LoadUIWord, &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
                       &dataloader::LoadSettingWords, &dataloader::LoadBattleWords,
+                      &dataloader::LoadScreenWords,
                       &dataloader::LoadDefaultUnitData, &dataloader::LoadDefaultMonsterData,
                       &dataloader::LoadDefaultStageData}) {
         r << (this->*step)();

@@ -34,6 +34,7 @@ public:
     pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (13)
     pb::status LoadSettingWords();   // lng + "settings" -> settingwords (7)
     pb::status LoadBattleWords();    // lng + "battle" -> battlewords (5)
+    pb::status LoadScreenWords();    // lng + "screens" -> screenwords (51)
 
     // Need unitnames and skillnames loaded.
     pb::status LoadDefaultUnitData();

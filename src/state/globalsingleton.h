@@ -39,6 +39,8 @@ public:
     std::vector<std::string> settingwords;
     // The battle's hints and marks: 0 not ready, 1 ready, 2 new best, 3 turns survived, 4 combo.
     std::vector<std::string> battlewords;
+    // Names, labels and formats of the screens around the battle (screenwords.h names the entries).
+    std::vector<std::string> screenwords;
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;

@@ -46,7 +46,7 @@ std::vector<std::string> world_paths() {
                           "turn_arrow", "aim_guide", "aim_handle", "aim_dot", "aim_line", "launch_arrow", "warning",
                           "toggle_on", "toggle_off"})
         p.push_back(std::string("ui/") + s);
-    for (const char* s : {"cash", "energy", "pause", "play", "sound_on", "sound_off", "music_on", "music_off",
+    for (const char* s : {"cash", "energy", "pause", "play", "previous", "sound_on", "sound_off", "music_on", "music_off",
                           "quality_on", "quality_off", "settings", "trophy", "medal", "quest", "units", "map",
                           "video", "close", "home", "back", "restart", "share", "language", "heart", "star",
                           "check"})

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "screens/alivepopupmgr.h"
 #include "screens/gameoverpopup.h"
+#include "screens/messagemgr.h"
 #include "state/savestore.h"
 #include "ui/battlepopups.h"
 #include "ui/sfxmgr.h"
@@ -183,6 +184,13 @@ TEST_F(BattleEnd, ReviveForCurrencyNeedsThirty) {
             EXPECT_EQ(unit_state(), "unit_dead");
             EXPECT_TRUE(revive_open());
             EXPECT_TRUE(channel_playing(sfxmgr::buzz));
+            // The player is told why: the "not enough cubes" notice, over the offer.
+            auto* msg = hr().find("messageCanvas")->get_component<messagepopupmgr>();
+            EXPECT_TRUE(msg->popuppanel->active_self());
+            EXPECT_EQ(msg->mtype, messagepopupmgr::cube_lack);
+            expect_played("press messageCanvas/okbtn\nwait 30\n");
+            EXPECT_FALSE(msg->popuppanel->active_self());
+            EXPECT_TRUE(revive_open());
         }
         EXPECT_FALSE(result_open());
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "campaign/campainmgr.h"
@@ -306,7 +307,7 @@ TEST_F(map_test, after_a_clear_the_map_walks_to_the_next_stage_knocking_each_mon
     EXPECT_NEAR(c["backgrounds"][1]["x"].get<float>(), -12.8f, 0.02f);
     EXPECT_LE(c["walklength"].get<float>(), 0.0f);
     EXPECT_EQ(c["bottom"], true);
-    EXPECT_EQ(h->find("stagetext")->get_component<pb::ui_text>()->text(), "5 Stage");
+    EXPECT_EQ(h->find("stagetext")->get_component<pb::ui_text>()->text(), "Stage 5");
     EXPECT_EQ(h->find("campainunit")->get_component<pb::sprite>()->picture(), "char/1/1");
     EXPECT_EQ(c["start_usable"], true);
 
@@ -317,6 +318,80 @@ TEST_F(map_test, after_a_clear_the_map_walks_to_the_next_stage_knocking_each_mon
     EXPECT_EQ(h->eng().time().scale, 1.0f);
     play("back\nawait popup messageCanvas 60\n");
     EXPECT_TRUE(message_showing(messagepopupmgr::game_exit));
+}
+
+TEST_F(map_test, after_a_walk_a_wide_window_sees_tiles_edge_to_edge_as_on_a_fresh_visit) {
+    // The view of a 21:9 window, in world x, must be covered by tiles that meet exactly.
+    const auto expect_covered = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const pb::camera& cam = h->eng().main_camera();
+        const float half = cam.visible_width() * 0.5f, tile = 12.8f;
+        std::vector<float> xs;
+        const json c = campaign();
+        for (const auto& b : c["backgrounds"]) xs.push_back(b["x"].get<float>());
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), 3u);
+        EXPECT_LE(xs.front() - tile * 0.5f, cam.position.x - half) << "the left edge is covered";
+        EXPECT_GE(xs.back() + tile * 0.5f, cam.position.x + half) << "the right edge is covered";
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], tile, 1e-3f) << "no seam";
+    };
+    const auto wide = [this] {
+        pb::camera& cam = h->eng().main_camera();
+        cam.screen_w = 1280;
+        cam.screen_h = 548;
+        cam.fit();
+    };
+    g().nowstage = 3;
+    enter();
+    wide();
+    play("wait 5\n");
+    expect_covered("a fresh visit");
+
+    g().nowstage = 3;
+    g().wstate = campainmgr::world_next;
+    enter();
+    wide();
+    play("wait 60\n");
+    for (int f = 0; f < 3000 && campaign()["walk"] != "stop"; ++f) h->frames(1);
+    ASSERT_EQ(campaign()["walk"], "stop");
+    expect_covered("after the walk");
+    // The tile that came round on the right shows the stage after the new one.
+    const json bgs = campaign()["backgrounds"];
+    EXPECT_EQ(bgs[0]["picture"], "campainmap/" + std::to_string(g().defaultstage[5].worldbgkind));
+}
+
+TEST_F(map_test, a_press_hurries_the_walk_which_steps_and_still_arrives_and_saves_the_same) {
+    g().nowstage = 3;
+    g().wstate = campainmgr::world_next;
+    const stagedata cleared = g().defaultstage[3];
+    enter();
+    play("wait 70\n");
+    ASSERT_EQ(campaign()["walking"], true);
+    // The unit steps between two poses as it walks.
+    std::set<std::string> poses;
+    for (int f = 0; f < 40; ++f) {
+        h->frames(1);
+        poses.insert(h->find("campainunit")->get_component<pb::sprite>()->picture());
+    }
+    EXPECT_EQ(poses, (std::set<std::string>{"char/1/1", "char/1/4"}));
+
+    const float left = campaign()["walklength"].get<float>();
+    h->tap({640, 300});  // anywhere on the map
+    int frames = 0;
+    while (campaign()["walking"] == true && frames < 3000) {
+        h->frames(1);
+        ++frames;
+    }
+    EXPECT_LT(frames, static_cast<int>(left / campainmgr::k_hurrypace * 60.0f) + 30) << "four times as fast";
+    const json c = campaign();
+    EXPECT_EQ(c["walk"], "stop");
+    EXPECT_EQ(c["stage"], 5);
+    EXPECT_FLOAT_EQ(c["backgrounds"][2]["x"].get<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(c["backgrounds"][1]["x"].get<float>(), -12.8f);
+    EXPECT_EQ(group(0).knockedcount(), cleared.mobcount) << "every monster still knocked";
+    EXPECT_EQ(stored("nowstage"), 4);
+    EXPECT_EQ(c["bottom"], true);
+    EXPECT_EQ(h->find("campainunit")->get_component<pb::sprite>()->picture(), "char/1/1");
 }
 
 TEST_F(map_test, a_walk_left_unfinished_does_not_move_the_next_visit) {

@@ -218,6 +218,35 @@ TEST_F(Render, PressOnAnyTouchTakingGraphicCountsAsOverTheUi) {
     EXPECT_FALSE(ui->pointer_over_ui());
 }
 
+TEST_F(Render, AWrappedTextKeepsItsLinesWhileItsPopupShrinks) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    pb::harness h;
+    pb::ui_text* text = nullptr;
+    h.eng().register_scene("popup", [&text](pb::engine& e) {
+        pb::game_object& c = e.create_object("canvas");
+        c.add_component<pb::canvas>();
+        pb::game_object& panel = e.create_object("panel", &c);
+        panel.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {600, 300}});
+        pb::game_object& t = e.create_object("question", &panel);
+        t.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {520, 200}});
+        text = &t.add_component<pb::ui_text>(pb::ui_text_def{
+            .text = "Do you want to play with high-quality graphics? You can change it in the options.", .size = 36});
+        text->wrap = true;
+    });
+    ASSERT_TRUE(h.load_scene("popup"));
+    h.frames(1);
+    view->draw(h.eng());
+    const int lines_h = text->cache.h, width = text->cache.w;
+    ASSERT_GT(lines_h, 0);
+    for (float scale : {0.9f, 0.6f, 0.3f}) {
+        SCOPED_TRACE(scale);
+        h.find("panel")->set_local_scale({scale, scale});
+        view->draw(h.eng());
+        EXPECT_EQ(text->cache.h, lines_h) << "the same lines, drawn smaller";
+        EXPECT_EQ(text->cache.w, width);
+    }
+}
+
 TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
     pb::set_asset_root(PB_TEST_ASSET_DIR);
     TTF_Font* f = view->font("font/NotoSansCJK-Bold", 32);

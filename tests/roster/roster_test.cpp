@@ -184,6 +184,31 @@ TEST_F(roster_test, paid_draw_needs_thirty_and_short_currency_shows_cube_lack_on
     }
 }
 
+TEST_F(roster_test, the_balance_shows_inside_the_roster_and_a_draw_out_of_reach_looks_it) {
+    for (const int cash : {29, 1230}) {
+        SCOPED_TRACE(cash);
+        own(1);
+        g().totalcash = cash;
+        open_roster();
+        EXPECT_EQ(h->find("rostercash")->get_component<pb::ui_text>()->text(), unitpopupmgr::GroupDigits(cash));
+        pb::game_object& buy = *h->find("buy1btn");
+        EXPECT_EQ(buy.get_component<pb::ui_image>()->greyed, cash < 30);
+        EXPECT_EQ(buy.find_child("icon")->get_component<pb::ui_image>()->greyed, cash < 30);
+        EXPECT_TRUE(buy.get_component<pb::ui_button>()->interactable()) << "it still answers with the notice";
+        if (cash >= 30) {
+            // Drawn until a new unit comes (only the first is owned: most draws are
+            // new); it is revealed, and the balance inside drops with each draw.
+            for (int i = 0; i < 6 && owned_count() == 1; ++i) expect_played("press buy1btn\nwait 10\n");
+            ASSERT_GT(owned_count(), 1);
+            EXPECT_LT(g().totalcash, cash);
+            EXPECT_EQ(h->find("rostercash")->get_component<pb::ui_text>()->text(), unitpopupmgr::GroupDigits(g().totalcash));
+            EXPECT_EQ(h->find("revealline")->get_component<pb::ui_text>()->text(), "New unit!");
+            expect_played("wait 160\n");
+            EXPECT_FALSE(roster().reveal->active_self()) << "the reveal goes after a moment";
+        }
+    }
+}
+
 TEST_F(roster_test, free_draw_asks_for_a_video_and_the_watched_video_pays_a_draw) {
     g().totalcash = 5;
     g().rewardtype = 3;
@@ -216,9 +241,14 @@ TEST_F(roster_test, a_draw_of_an_owned_kind_adds_one_point_and_levels_with_achie
         roster().GetUnit();
         h->frames(2);
         int changed = 0;
+        const auto reveal = [this](const char* name) { return h->find("drawreveal")->find_child(name)->get_component<pb::ui_text>()->text(); };
         for (const auto& u : g().defaultunit) {
             if (u.level == c.level && u.nowexp == c.nowexp) continue;
             ++changed;
+            // The draw shows what it gave: this unit, and its experience or new level.
+            EXPECT_TRUE(roster().reveal->active_self());
+            EXPECT_EQ(reveal("revealname"), u.name);
+            EXPECT_EQ(reveal("revealline"), c.wantlevel != c.level ? "Level up! Lv " + std::to_string(c.wantlevel + 1) : "+1 experience");
             EXPECT_EQ(u.level, c.wantlevel);
             EXPECT_EQ(u.nowexp, c.wantexp);
             unitdata fresh = u;

@@ -21,6 +21,8 @@
 #include "screens/gamecentermgr.h"
 #include "screens/messagemgr.h"
 #include "screens/permissionmgr.h"
+#include "screens/screenwords.h"
+#include "screens/servicetexts.h"
 #include "screens/videoadsmgr.h"
 #include "state/savestore.h"
 
@@ -263,6 +265,47 @@ TEST_F(Services, LeaderboardPopupOpensTheScreensOnlyWhenSignedIn) {
             }
         }
     }
+}
+
+TEST_F(Services, TheListsShowNamesLabelledNumbersAndLocalDatesNotTheIds) {
+    InstallServiceTexts();
+    pb::game_services& gs = *pb::services().games;
+    gs.report_score("Socre Rank", 150);
+    gs.report_score("Socre Rank", 20);
+    gs.unlock_achievement("guild_member");
+    gs.unlock_achievement("a later service's own");
+    h.emplace(1);
+    h->eng().register_scene("empty", [](pb::engine&) {});
+    ASSERT_TRUE(h->load_scene("empty"));
+    h->frames(1);
+    const auto text = [this](const char* row, const char* name) {
+        return h->find(row)->find_child(name)->get_component<pb::ui_text>()->text();
+    };
+    gs.show_leaderboards();
+    h->frames(1);
+    EXPECT_EQ(text("row0", "name"), "Best score");
+    EXPECT_EQ(text("row0", "bestlabel"), "Best");
+    EXPECT_EQ(text("row0", "value"), "150");
+    const std::string below = text("row0", "date");
+    EXPECT_EQ(below.rfind("Last  20   |   ", 0), 0u) << below;
+    EXPECT_EQ(below.find('T'), std::string::npos) << "no ISO stamp: " << below;
+
+    gs.show_achievements();
+    h->frames(1);
+    EXPECT_EQ(text("row0", "name"), "a later service's own") << "an unknown id reads as itself";
+    EXPECT_EQ(text("row1", "name"), "Guild Member");
+    EXPECT_EQ(text("row1", "date").rfind("Collect 3 quest rewards   |   Unlocked  ", 0), 0u) << text("row1", "date");
+
+    // Dates in the player's time zone and language.
+    const char* tz = std::getenv("TZ");
+    const std::string saved = tz ? tz : "";
+    setenv("TZ", "Asia/Seoul", 1);
+    tzset();
+    EXPECT_EQ(screenwords::LocalDate("2026-12-24T06:00:00Z"), "24 Dec 2026, 15:00");
+    EXPECT_EQ(screenwords::LocalDate("not a time"), "not a time");
+    if (tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    tzset();
+    pb::set_service_text_source({});
 }
 
 TEST_F(Services, AListLongerThanThePanelScrolls) {

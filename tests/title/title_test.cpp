@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop_services.h"
 #include "platform/harness.h"
 #include "platform/resources.h"
 #include "platform/script.h"
 #include "platform/sprite.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"
@@ -128,6 +130,66 @@ TEST_F(title_test, back_closes_the_popups_one_by_one_in_order_and_asks_to_quit_l
     EXPECT_FALSE(showing("messageCanvas"));
     for (const char* name : order) EXPECT_FALSE(showing(name)) << name;
     EXPECT_EQ(h->dump()["scene"], "title");
+}
+
+TEST_F(title_test, back_with_a_service_list_open_closes_the_list_before_asking_to_quit) {
+    pb::install_desktop_services({});
+    enter();
+    for (const char* btn : {"acbtn", "lbbtn"}) {
+        SCOPED_TRACE(btn);
+        const std::string screen = std::string(btn) == "acbtn" ? "achievementscreen" : "leaderboardscreen";
+        play(std::string("press centerbtn\nawait popup gamecentermgr 60\nwait 30\npress ") + btn + "\nwait 30\n");
+        ASSERT_NE(h->find(screen), nullptr);
+        play("back\nwait 20\n");
+        EXPECT_EQ(h->find(screen), nullptr) << "the list closes first";
+        EXPECT_FALSE(showing("messageCanvas")) << "no quit question waits under it";
+    }
+    play("back\nawait popup messageCanvas 60\n");
+    pb::services() = {};
+}
+
+TEST_F(title_test, a_collectable_quest_looks_it_the_others_look_shut_and_a_collected_cube_flies_to_the_counter) {
+    for (size_t q = 0; q < 3; ++q) {
+        questdata& d = g().myquests[q];
+        d.value1 = 0;
+        d.value2 = 3;
+        d.nowvalue = q == 1 ? 3 : 0;
+        d.iscelar = q == 1;
+        d.result = 7;
+    }
+    enter();
+    play("press questbtn\nawait popup questCanvas 60\nwait 30\n");
+    for (size_t q = 0; q < 3; ++q) {
+        SCOPED_TRACE(q);
+        pb::game_object& b = *h->find("okbtn" + std::to_string(q + 1));
+        const bool collectable = q == 1;
+        const auto* img = b.get_component<pb::ui_image>();
+        EXPECT_EQ(img->picture(), collectable ? "ui/button_green" : "ui/button_grey");
+        EXPECT_EQ(img->greyed, !collectable);
+        EXPECT_EQ(b.find_child("label")->get_component<pb::ui_text>()->text(), "Collect");
+        EXPECT_EQ(b.get_component<pb::scale_tween>()->enabled(), collectable) << "only a collectable one breathes";
+        const pb::color row = b.parent()->get_component<pb::ui_image>()->tint;
+        EXPECT_EQ(row.r < 1.0f || row.b < 1.0f, collectable) << "only its row is lit";
+    }
+    // The reward's cube leaves the row and lands on the title's cube counter.
+    const pb::rect counter = h->find("cashicon")->get_component<pb::ui_rect>()->screen_rect();
+    play("press okbtn2\nwait 9\n");
+    ASSERT_EQ(g().totalcash, 7);
+    pb::game_object* cube = h->find("flyingreward");
+    ASSERT_NE(cube, nullptr);
+    const auto centre_y = [](const pb::rect& r) { return r.y + r.h * 0.5f; };
+    const pb::rect start = cube->get_component<pb::ui_rect>()->screen_rect();
+    EXPECT_GT(centre_y(start), centre_y(counter) + 100.0f);
+    play("wait 30\n");
+    cube = h->find("flyingreward");
+    ASSERT_NE(cube, nullptr);
+    const pb::rect near = cube->get_component<pb::ui_rect>()->screen_rect();
+    EXPECT_NEAR(near.x + near.w * 0.5f, counter.x + counter.w * 0.5f, 30.0f);
+    EXPECT_NEAR(centre_y(near), centre_y(counter), 30.0f);
+    play("wait 10\n");
+    EXPECT_EQ(h->find("flyingreward"), nullptr) << "gone on arrival";
+    EXPECT_EQ(h->find("cash")->get_component<pb::ui_text>()->text(), "7");
+    EXPECT_EQ(h->find("okbtn2")->get_component<pb::ui_image>()->picture(), "ui/button_grey") << "its new quest is not done";
 }
 
 TEST_F(title_test, badges_and_currency_follow_the_progress) {

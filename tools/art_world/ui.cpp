@@ -317,6 +317,8 @@ document icon(const std::string& kind) {
         doc << rect(56, 16, 18, 64, 6, icon_paint());
     } else if (kind == "play") {
         doc << path(pathd().poly({28, 14, 80, 48, 28, 82}), icon_paint());
+    } else if (kind == "previous") {
+        doc << path(pathd().poly({68, 14, 16, 48, 68, 82}), icon_paint());
     } else if (kind == "sound_on" || kind == "sound_off") {
         doc << speaker();
         if (kind == "sound_on") {
@@ -430,7 +432,7 @@ document icon(const std::string& kind) {
 }
 
 const char* const icon_kinds[] = {
-    "cash", "energy", "pause", "play", "sound_on", "sound_off", "music_on", "music_off",
+    "cash", "energy", "pause", "play", "previous", "sound_on", "sound_off", "music_on", "music_off",
     "quality_on", "quality_off", "settings", "trophy", "medal", "quest", "units", "map",
     "video", "close", "home", "back", "restart", "share", "language", "heart", "star", "check",
     "shake_on", "shake_off", "flash_on", "flash_off", "fullscreen_on", "fullscreen_off",

@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const loader_fn loaders[] = {&dataloader::LoadUnitName, &dataloader::LoadSkillName,
                                  &dataloader::LoadMonsterName, &dataloader::LoadUIWord,
                                  &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
-                                 &dataloader::LoadSettingWords, &dataloader::LoadBattleWords};
+                                 &dataloader::LoadSettingWords, &dataloader::LoadBattleWords,
+                                 &dataloader::LoadScreenWords};
     std::vector<std::string>* targets[] = {&state.unitnames, &state.skillnames, &state.monsternames,
                                            &state.words, &state.messages, &state.questmessages,
-                                           &state.settingwords, &state.battlewords};
+                                           &state.settingwords, &state.battlewords, &state.screenwords};
     const pb::status s = (loader.*loaders[which])();
     if (s) {
         const auto& entries = *targets[which];
