@@ -77,10 +77,11 @@ void make_grey(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
-// A picture as RGBA32 pixels: an SVG rasterised with its longer side at the
-// size step `bucket`, a PNG as it is; greyed when asked. Touches no renderer,
-// so the worker thread runs it too. Null on failure (IMG_GetError says why).
-SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int bucket, bool greyed) {
+// A picture in `format` (with alpha): an SVG rasterised with its longer side
+// at the size step `bucket`, a PNG as it is; greyed when asked. Touches no
+// renderer, so the worker thread runs it too. Null on failure (IMG_GetError
+// says why).
+SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int bucket, bool greyed, uint32_t format) {
     SDL_Surface* raw = nullptr;
     if (svg) {
         const float k = float(bucket) / std::max(natural.x, natural.y);
@@ -94,11 +95,38 @@ SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int buck
         raw = IMG_Load(file.c_str());
     }
     if (!raw) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, greyed ? uint32_t(SDL_PIXELFORMAT_RGBA32) : format, 0);
     SDL_FreeSurface(raw);
-    if (s && greyed) make_grey(s);
+    if (s && greyed) {
+        make_grey(s);
+        if (format != SDL_PIXELFORMAT_RGBA32) {
+            SDL_Surface* native = SDL_ConvertSurfaceFormat(s, format, 0);
+            SDL_FreeSurface(s);
+            s = native;
+        }
+    }
     return s;
 }
+
+}  // namespace
+
+// The 32-bit format with alpha in the channel order of an output of `output`
+// format: a copy between the two then moves whole pixels, without swapping
+// channels (SDL's software blitters have fast paths only for that).
+uint32_t native_picture_format(uint32_t output) {
+    switch (output) {
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR24: return SDL_PIXELFORMAT_ABGR8888;
+    case SDL_PIXELFORMAT_RGBX8888:
+    case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBA8888;
+    case SDL_PIXELFORMAT_BGRX8888:
+    case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRA8888;
+    default: return SDL_PIXELFORMAT_ARGB8888;  // XRGB8888, the usual window, and the GPUs' own
+    }
+}
+
+namespace {
 
 }  // namespace
 
@@ -168,7 +196,7 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
 
     SDL_Surface* pixels = pi.svg ? take_from_worker(key) : nullptr;
-    if (!pixels) pixels = rasterise(pi.file, pi.svg, pi.natural, bucket, greyed);
+    if (!pixels) pixels = rasterise(pi.file, pi.svg, pi.natural, bucket, greyed, format_);
     return upload(std::move(key), pixels, pi.file);
 }
 
@@ -278,7 +306,7 @@ void texture_cache::worker_loop() {
         if (auto file = find_resource(j.path, {".svg", ".png"}); file && file->extension() == ".svg") {
             j.file = file->string();
             const vec2 natural = svg_natural_size(j.file);
-            if (natural.x > 0 && natural.y > 0) j.pixels = rasterise(j.file, true, natural, j.bucket, j.greyed);
+            if (natural.x > 0 && natural.y > 0) j.pixels = rasterise(j.file, true, natural, j.bucket, j.greyed, format_);
         }
         {
             std::lock_guard lock(mutex_);
@@ -357,7 +385,9 @@ void renderer::init_common() {
     // window and offscreen alike (textures take the hint when they are created).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (!TTF_WasInit()) TTF_Init();
-    textures_ = std::make_unique<texture_cache>(renderer_);
+    const uint32_t output = window_ ? SDL_GetWindowPixelFormat(window_) : surface_->format->format;
+    pixel_format_ = native_picture_format(output);
+    textures_ = std::make_unique<texture_cache>(renderer_, pixel_format_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     draw_list_.reserve(1024);
     live_texts_.reserve(256);
@@ -460,7 +490,7 @@ void renderer::draw(engine& e) {
     for (render_pass* p : passes_) wanted = wanted || p->wants_world_layer(e);
     if (wanted && (!world_layer_ || world_w_ != w_ || world_h_ != h_)) {
         if (world_layer_) SDL_DestroyTexture(world_layer_);
-        world_layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        world_layer_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET, w_, h_);
         world_w_ = w_;
         world_h_ = h_;
     }
@@ -759,7 +789,14 @@ void renderer::draw_text(ui_text& txt) {
             return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
                                : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
         };
-        if (SDL_Surface* surf = render(f)) {
+        // In the output's own format, like the pictures.
+        const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
+            if (!surf || surf->format->format == pixel_format_) return surf;
+            SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
+            SDL_FreeSurface(surf);
+            return out;
+        };
+        if (SDL_Surface* surf = native(render(f))) {
             c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
             c.w = surf->w;
             c.h = surf->h;
@@ -767,7 +804,7 @@ void renderer::draw_text(ui_text& txt) {
         }
         if (outline_px > 0)
             if (TTF_Font* of = font(txt.font(), px, outline_px))
-                if (SDL_Surface* surf = render(of)) {
+                if (SDL_Surface* surf = native(render(of))) {
                     c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
                     SDL_FreeSurface(surf);
                 }

@@ -35,6 +35,10 @@ class ui_image;
 class ui_text;
 class renderer;
 
+// The 32-bit format with alpha whose channel order matches an output (window
+// or surface) of SDL pixel format `output`.
+uint32_t native_picture_format(uint32_t output);
+
 // A rasterised picture.
 struct texture {
     SDL_Texture* handle = nullptr;
@@ -45,7 +49,9 @@ struct texture {
 // steps, cached per step), PNG loaded once. Missing pictures are logged once.
 class texture_cache {
 public:
-    explicit texture_cache(SDL_Renderer* r) : renderer_(r) {}
+    // `format`: the pixel format pictures are kept in, the output's own
+    // channel order, so drawing them converts nothing.
+    texture_cache(SDL_Renderer* r, uint32_t format) : renderer_(r), format_(format) {}
     ~texture_cache();
     texture_cache(const texture_cache&) = delete;
     texture_cache& operator=(const texture_cache&) = delete;
@@ -57,6 +63,7 @@ public:
     // The picture rasterised at size step `bucket`; null when missing.
     const texture* get(std::string_view path, int bucket, bool greyed = false);
     size_t size() const { return textures_.size(); }
+    uint32_t format() const { return format_; }
 
     // --- rasterising ahead of the first draw ---
     // Queues a picture for a worker thread to rasterise, so its first draw
@@ -102,6 +109,7 @@ private:
     void stop_worker();
 
     SDL_Renderer* renderer_;
+    uint32_t format_;
     std::map<std::string, picture_info, std::less<>> infos_;
     std::map<std::string, texture, std::less<>> textures_;
 
@@ -152,6 +160,8 @@ public:
     int height() const { return h_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* native() const { return renderer_; }
+    // The pixel format textures drawn here are made in (the output's own).
+    uint32_t pixel_format() const { return pixel_format_; }
     texture_cache& textures() { return *textures_; }
     // Rereads the output size (after a window resize) and tells the engine's
     // camera, which fits its view again when the size has changed.
@@ -208,6 +218,7 @@ private:
     SDL_Texture* world_layer_ = nullptr;
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
+    uint32_t pixel_format_ = 0;
     std::string drawn_scene_;  // the scene of the last frame drawn, and its frames so far
     int scene_frames_ = 0;
     std::unique_ptr<picture_warmup> warmup_;
