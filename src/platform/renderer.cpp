@@ -128,6 +128,23 @@ uint32_t native_picture_format(uint32_t output) {
 
 namespace {
 
+// The GL renderer's name when it is a software rasteriser (Mesa's llvmpipe,
+// softpipe, swrast; the Windows and Apple fallbacks); empty for real hardware
+// and for renderers other than GL.
+std::string software_gl_name(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using get_string_fn = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int k_gl_renderer = 0x1F01;
+    const auto* name = get_string ? reinterpret_cast<const char*>(get_string(k_gl_renderer)) : nullptr;
+    if (!name) return {};
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR", "GDI Generic",
+                             "Apple Software Renderer", "Microsoft Basic Render"})
+        if (std::strstr(name, soft)) return name;
+    return {};
+}
+
 }  // namespace
 
 void release_text_hook(ui_text& t) {
@@ -340,7 +357,7 @@ void texture_cache::set_recording_scene(std::string_view scene) {
 // renderer: set-up
 // ---------------------------------------------------------------------------
 
-result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h) {
+result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h, choice which) {
 #if defined(__linux__) && !defined(__ANDROID__)
     // No X11 or Wayland display named: say so at once, before the display
     // libraries print their own complaints.
@@ -359,9 +376,35 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     r->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) return error{std::string("cannot open a window (") + SDL_GetError() + ")"};
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    std::string why;
+    if (which != choice::software) {
+        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!r->renderer_) {
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+        } else if (const std::string gl = software_gl_name(r->renderer_); which == choice::automatic && !gl.empty()) {
+            // GL emulated on the processor draws at half the software renderer's speed.
+            why = "OpenGL is emulated in software (" + gl + ")";
+            SDL_DestroyRenderer(r->renderer_);
+            r->renderer_ = nullptr;
+        } else {
+            why = which == choice::gpu ? "--renderer gpu" : "a GPU";
+        }
+    } else {
+        why = "--renderer software";
+    }
+    if (!r->renderer_) {
+        // The window's own framebuffer (shared memory on X11) rather than a GL
+        // texture under it, which would bring the emulated GL back for every present.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // No vsync asked of it: SDL would only imitate one with coarse sleeps;
+        // the loop paces itself instead.
+        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!r->renderer_) return error{std::string("cannot create a renderer (") + SDL_GetError() + ")"};
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r->renderer_, &info);
+    r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    PB_LOG_INFO("renderer: %s (%s)%s", info.name ? info.name : "?", why.c_str(), r->vsync_ ? ", vsync" : "");
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
@@ -418,6 +461,19 @@ renderer::~renderer() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+int renderer::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+const char* renderer::renderer_name() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
 }
 
 void renderer::refresh_size(engine& e) {

@@ -151,14 +151,25 @@ public:
     renderer(const renderer&) = delete;
     renderer& operator=(const renderer&) = delete;
 
-    // A resizable, high-DPI window with vsync; fails with a message when there is no display.
-    static result<std::unique_ptr<renderer>> create_window(const char* title, int w, int h);
+    // Which of SDL's renderers a window draws with: the fastest there is (a
+    // real GPU's, else the software renderer, which beats GL emulated in
+    // software), or one forced.
+    enum class choice { automatic, software, gpu };
+    // A resizable, high-DPI window; with vsync where the renderer has it. Fails
+    // with a message when there is no display. The choice is logged.
+    static result<std::unique_ptr<renderer>> create_window(const char* title, int w, int h,
+                                                           choice which = choice::automatic);
     // Offscreen (software) rendering, for headless screenshots and tests.
     static result<std::unique_ptr<renderer>> create_offscreen(int w, int h);
 
     int width() const { return w_; }
     int height() const { return h_; }
     SDL_Window* window() const { return window_; }
+    // Whether presenting waits for the display's refresh, and that rate (0 unknown).
+    bool vsync() const { return vsync_; }
+    int refresh_rate() const;
+    // The SDL renderer's name ("software", "opengl", ...).
+    const char* renderer_name() const;
     SDL_Renderer* native() const { return renderer_; }
     // The pixel format textures drawn here are made in (the output's own).
     uint32_t pixel_format() const { return pixel_format_; }
@@ -219,6 +230,7 @@ private:
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
     uint32_t pixel_format_ = 0;
+    bool vsync_ = false;
     std::string drawn_scene_;  // the scene of the last frame drawn, and its frames so far
     int scene_frames_ = 0;
     std::unique_ptr<picture_warmup> warmup_;

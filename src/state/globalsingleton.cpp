@@ -228,6 +228,7 @@ pb::status globalsingleton::SaveData() {
         b.put("isshake", isshake);
         b.put("isflash", isflash);
         b.put("isfullscreen", isfullscreen);
+        b.put("framerate", framerate);
         assert(defaultunit.size() >= Constants::TOTALUNIT);
         const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
         for (int32_t i = 0; i < units; ++i) {
@@ -295,6 +296,9 @@ void globalsingleton::LoadData() {
     isshake = store.get_bool("isshake", isshake);
     isflash = store.get_bool("isflash", isflash);
     isfullscreen = store.get_bool("isfullscreen", isfullscreen);
+    // A rate the options do not offer (an edited file) reads as the default.
+    framerate = store.get_int("framerate", framerate);
+    if (std::find(std::begin(k_framerates), std::end(k_framerates), framerate) == std::end(k_framerates)) framerate = 60;
     nowstage = store.get_int("nowstage", nowstage);
     isreview = store.get_bool("isreview", isreview);
     wstate = store.get_int("wstate", wstate);
@@ -343,6 +347,7 @@ void globalsingleton::ApplySettings() const {
     pb::audio().set_bus_level(pb::audio_bus::effects, static_cast<float>(std::clamp(sfxvolume, 0, 100)) / 100.0f);
     pb::set_motion_settings({.shake = isshake, .flashes = isflash});
     pb::set_fullscreen(isfullscreen);
+    pb::set_target_frame_rate(framerate);
 }
 
 pb::status globalsingleton::SaveAll() {
