@@ -237,6 +237,7 @@ void effect_passes::prepare_pixelation(const engine& e) {
         c.bucket = bucket;
         c.natural_px = natural;
         c.resolved = true;
+        c.owned_by_effect = true;
     }
     // Pixelations that are gone took their sprites with them: only free the copies.
     for (pixelated& p : pixelated_)

@@ -77,6 +77,17 @@ void make_grey(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+bool all_opaque(SDL_Surface* s) {
+    if (!s || !s->format->Amask || s->format->BytesPerPixel != 4) return false;
+    const uint32_t amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) return false;
+    }
+    return true;
+}
+
 // A picture in `format` (with alpha): an SVG rasterised with its longer side
 // at the size step `bucket`, a PNG as it is; greyed when asked. Touches no
 // renderer, so the worker thread runs it too. Null on failure (IMG_GetError
@@ -106,6 +117,25 @@ SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int buck
         }
     }
     return s;
+}
+
+// An SVG at exactly w x h: rasterised evenly to cover the size, then, when
+// its shape differs, filtered once to it (nanosvg scales evenly).
+SDL_Surface* rasterise_exact(const std::string& file, vec2 natural, int w, int h, bool greyed, uint32_t format) {
+    const float k = std::max(float(w) / natural.x, float(h) / natural.y);
+    const int longer = std::max(1, int(std::ceil(std::max(natural.x, natural.y) * k)));
+    SDL_Surface* s = rasterise(file, true, natural, longer, greyed, format);
+    if (!s || (s->w == w && s->h == h)) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    // The whole picture to the whole size, as a size step is drawn.
+    if (out) {
+        if (SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+            SDL_FreeSurface(out);
+            out = nullptr;
+        }
+    }
+    SDL_FreeSurface(s);
+    return out;
 }
 
 }  // namespace
@@ -195,6 +225,39 @@ vec2 texture_cache::natural_size(std::string_view path) {
     return pi.missing ? vec2{} : pi.natural;
 }
 
+std::string texture_cache::exact_key_of(std::string_view path, int w, int h, bool greyed) {
+    std::string key(path);
+    key += '@';
+    key += std::to_string(w);
+    key += 'x';
+    key += std::to_string(h);
+    if (greyed) key += 'g';
+    return key;
+}
+
+const texture* texture_cache::exact(std::string_view path, int w, int h, bool greyed, bool& never) {
+    never = false;
+    const picture_info& pi = info(path);
+    if (w <= 0 || h <= 0 || pi.missing || !pi.svg) {
+        never = true;
+        return nullptr;
+    }
+    std::string key = exact_key_of(path, w, h, greyed);
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        never = !it->second.handle;
+        return it->second.handle ? &it->second : nullptr;
+    }
+    if (queued_.count(key)) return nullptr;
+    job j;
+    j.key = std::move(key);
+    j.path = std::string(path);
+    j.greyed = greyed;
+    j.w = w;
+    j.h = h;
+    queue(std::move(j));
+    return nullptr;
+}
+
 std::string texture_cache::key_of(std::string_view path, int bucket, bool greyed) {
     std::string key(path);
     key += '#';
@@ -223,6 +286,7 @@ const texture* texture_cache::upload(std::string key, SDL_Surface* s, const std:
         t.handle = SDL_CreateTextureFromSurface(renderer_, s);
         t.w = s->w;
         t.h = s->h;
+        t.opaque = all_opaque(s);
         SDL_FreeSurface(s);
         if (t.handle) SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_BLEND);
     }
@@ -247,14 +311,18 @@ void texture_cache::prefetch(std::string_view path, int bucket, bool greyed) {
     std::string key = key_of(path, bucket, greyed);
     if (textures_.count(key) || queued_.count(key)) return;
     if (auto it = infos_.find(path); it != infos_.end() && (it->second.missing || !it->second.svg)) return;
-    queued_.insert(key);
+    job j;
+    j.key = std::move(key);
+    j.path = std::string(path);
+    j.bucket = bucket;
+    j.greyed = greyed;
+    queue(std::move(j));
+}
+
+void texture_cache::queue(job j) {
+    queued_.insert(j.key);
     {
         std::lock_guard lock(mutex_);
-        job j;
-        j.key = std::move(key);
-        j.path = std::string(path);
-        j.bucket = bucket;
-        j.greyed = greyed;
         jobs_.push_back(std::move(j));
     }
     if (!worker_.joinable()) worker_ = std::thread([this] { worker_loop(); });
@@ -323,7 +391,9 @@ void texture_cache::worker_loop() {
         if (auto file = find_resource(j.path, {".svg", ".png"}); file && file->extension() == ".svg") {
             j.file = file->string();
             const vec2 natural = svg_natural_size(j.file);
-            if (natural.x > 0 && natural.y > 0) j.pixels = rasterise(j.file, true, natural, j.bucket, j.greyed, format_);
+            if (natural.x > 0 && natural.y > 0)
+                j.pixels = j.w > 0 ? rasterise_exact(j.file, natural, j.w, j.h, j.greyed, format_)
+                                   : rasterise(j.file, true, natural, j.bucket, j.greyed, format_);
         }
         {
             std::lock_guard lock(mutex_);
@@ -407,6 +477,7 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     PB_LOG_INFO("renderer: %s (%s)%s", info.name ? info.name : "?", why.c_str(), r->vsync_ ? ", vsync" : "");
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
+    r->exact_sizes = true;
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
@@ -514,9 +585,36 @@ TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
 // renderer: drawing
 // ---------------------------------------------------------------------------
 
-void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+namespace {
+// Tint and blending for one copy: an opaque picture drawn at full alpha is
+// copied as it is, without reading the pixels under it.
+void set_tint(const texture& t, color tint) {
+    const Uint8 a = to_byte(tint.a);
     SDL_SetTextureColorMod(t.handle, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
-    SDL_SetTextureAlphaMod(t.handle, to_byte(tint.a));
+    SDL_SetTextureAlphaMod(t.handle, a);
+    SDL_SetTextureBlendMode(t.handle, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+}  // namespace
+
+const texture* renderer::steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h) {
+    if (!exact_sizes) return nullptr;
+    const int iw = int(std::lround(w)), ih = int(std::lround(h));
+    if (iw != s.w || ih != s.h) {
+        s = {iw, ih, 1, nullptr, false};
+        return nullptr;
+    }
+    if (s.exact || s.never) return static_cast<const texture*>(s.exact);
+    if (s.frames < k_steady_frames) {
+        ++s.frames;
+        return nullptr;
+    }
+    const texture* t = textures_->exact(path, iw, ih, greyed, s.never);
+    s.exact = t;
+    return t;
+}
+
+void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+    set_tint(t, tint);
     const SDL_FRect dst{d.x, d.y, d.w, d.h};
     const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -661,14 +759,18 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
         float rot = 0.0f;
         const vec2 p = cam.world_to_screen(drawn_position(s->owner(), alpha, rot));
         const bool fx = s->flip_x() != (scale.x < 0), fy = s->flip_y() != (scale.y < 0);
-        const texture& tex = *static_cast<const texture*>(c.texture);
-        const rect dst{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
         const vec2 uv = s->uv_offset();
-        if (uv.x == 0.0f && uv.y == 0.0f) {
+        const bool plain = uv.x == 0.0f && uv.y == 0.0f;
+        // Upright and not scrolled at a size it keeps: its own raster, at whole pixels.
+        const texture* own = plain && rot == 0.0f && !c.owned_by_effect ? steady_picture(c.steady, s->picture(), false, w, h) : nullptr;
+        const texture& tex = own ? *own : *static_cast<const texture*>(c.texture);
+        const rect dst = own ? rect{std::floor(p.x - float(own->w) * 0.5f + 0.5f), std::floor(p.y - float(own->h) * 0.5f + 0.5f),
+                                    float(own->w), float(own->h)}
+                             : rect{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
+        if (plain) {
             draw_texture(tex, dst, -rot, fx, fy, s->tint());
         } else {
-            SDL_SetTextureColorMod(tex.handle, to_byte(s->tint().r), to_byte(s->tint().g), to_byte(s->tint().b));
-            SDL_SetTextureAlphaMod(tex.handle, to_byte(s->tint().a));
+            set_tint(tex, s->tint());
             draw_scrolled(renderer_, tex, dst, -rot, fx, fy, uv);
         }
         ++sprites_drawn;
@@ -751,9 +853,13 @@ void renderer::draw_image(ui_image& img) {
         img.cache.greyed = img.greyed;
     }
     if (!img.cache.texture) return;
-    const texture& t = *static_cast<const texture*>(img.cache.texture);
-    SDL_SetTextureColorMod(t.handle, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
-    SDL_SetTextureAlphaMod(t.handle, to_byte(img.tint.a));
+    const bool straight = img.fill == fill_method::none || amount >= 1.0f || img.fill == fill_method::horizontal ||
+                          img.fill == fill_method::vertical;
+    // At a size it keeps: its own raster at whole pixels, so nothing is scaled.
+    const texture* own = straight ? steady_picture(img.cache.steady, img.picture(), img.greyed, d.w, d.h) : nullptr;
+    if (own) d = {std::floor(d.x + 0.5f), std::floor(d.y + 0.5f), float(own->w), float(own->h)};
+    const texture& t = own ? *own : *static_cast<const texture*>(img.cache.texture);
+    set_tint(t, img.tint);
     if (img.fill == fill_method::none || amount >= 1.0f) {
         const SDL_FRect dst{d.x, d.y, d.w, d.h};
         SDL_RenderCopyF(renderer_, t.handle, nullptr, &dst);
@@ -764,11 +870,11 @@ void renderer::draw_image(ui_image& img) {
         SDL_FRect dst{d.x, d.y, d.w, d.h};
         if (img.fill == fill_method::horizontal) {
             src.w = std::max(1, int(std::lround(t.w * amount)));
-            dst.w = d.w * amount;
+            dst.w = own ? float(src.w) : d.w * amount;
             if (img.fill_from_end) { src.x = t.w - src.w; dst.x = d.x + d.w - dst.w; }
         } else {
             src.h = std::max(1, int(std::lround(t.h * amount)));
-            dst.h = d.h * amount;
+            dst.h = own ? float(src.h) : d.h * amount;
             if (!img.fill_from_end) { src.y = t.h - src.h; dst.y = d.y + d.h - dst.h; }
         }
         SDL_RenderCopyF(renderer_, t.handle, &src, &dst);
@@ -930,7 +1036,9 @@ void renderer::present(double frame_spent_ms) {
         const double spent = frame_spent_ms >= 0.0 ? frame_spent_ms
                                                    : double(SDL_GetPerformanceCounter() - last_present_) * 1000.0 /
                                                          double(SDL_GetPerformanceFrequency());
-        textures_->warm(1000.0 / fps - spent - k_warm_margin_ms);
+        // A frame over its time still takes one finished picture: pictures
+        // drawn at a size they keep would otherwise wait for a quiet frame.
+        textures_->warm(std::max(1000.0 / fps - spent - k_warm_margin_ms, k_min_warm_ms));
     }
     if (window_) SDL_RenderPresent(renderer_);
     last_present_ = SDL_GetPerformanceCounter();

@@ -19,6 +19,7 @@
 #include "platform/math.h"
 #include "platform/picture_list.h"
 #include "platform/result.h"
+#include "platform/steady_size.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,6 +44,8 @@ uint32_t native_picture_format(uint32_t output);
 struct texture {
     SDL_Texture* handle = nullptr;
     int w = 0, h = 0;
+    // Every pixel fully opaque: drawn untinted it is copied without blending.
+    bool opaque = false;
 };
 
 // Pictures by resource path: SVG rasterised at the size it is drawn (in size
@@ -62,6 +65,11 @@ public:
     static int bucket_for(float pixels);
     // The picture rasterised at size step `bucket`; null when missing.
     const texture* get(std::string_view path, int bucket, bool greyed = false);
+    // The picture (SVG only) rasterised at exactly w x h pixels, to be drawn
+    // without scaling. The worker makes it: null until it is ready, while the
+    // caller draws a size step, and for a missing or PNG picture.
+    // `never` is set when there will be none (a PNG, a missing picture).
+    const texture* exact(std::string_view path, int w, int h, bool greyed, bool& never);
     size_t size() const { return textures_.size(); }
     uint32_t format() const { return format_; }
 
@@ -96,11 +104,14 @@ private:
         std::string path;
         int bucket = 0;
         bool greyed = false;
+        int w = 0, h = 0;              // an exact size, or 0 x 0 for the size step
         std::string file;              // set by the worker
         SDL_Surface* pixels = nullptr; // set by the worker; null when it could not
     };
     const picture_info& info(std::string_view path);
     static std::string key_of(std::string_view path, int bucket, bool greyed);
+    static std::string exact_key_of(std::string_view path, int w, int h, bool greyed);
+    void queue(job j);
     const texture* upload(std::string key, SDL_Surface* pixels, const std::string& file);
     // The worker's pixels for `key`, waiting while it has the picture in hand;
     // null when it was not queued or not started (then dropped from the queue).
@@ -189,6 +200,13 @@ public:
     // window does this as it opens. The kept list is written as the renderer goes.
     void begin_warmup(const std::filesystem::path& kept, const std::filesystem::path& shipped);
     static constexpr double k_warm_margin_ms = 4.0;
+    static constexpr double k_min_warm_ms = 0.5;
+    // Frames a picture keeps one whole-pixel size before it is rasterised at
+    // exactly that size (a scale tween changes it every frame and never is).
+    static constexpr int k_steady_frames = 12;
+    // Whether pictures that keep their size are drawn from rasters of exactly
+    // that size; windows do, offscreen drawing keeps the size steps.
+    bool exact_sizes = false;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
@@ -198,6 +216,10 @@ public:
 
     // Drawing helpers for passes and widgets.
     void draw_texture(const texture& t, const rect& dst_screen, float angle_deg, bool flip_x, bool flip_y, color tint);
+    // The exact raster to draw instead of a size step when the picture has
+    // kept the whole-pixel size `w` x `h` (null: draw the step). Asks the
+    // worker for it the first time the size has been steady.
+    const texture* steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h);
     void fill_rect(const rect& dst_screen, color c);
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
