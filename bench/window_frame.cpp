@@ -20,6 +20,7 @@
 #endif
 #include <SDL.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 #include <time.h>
 
@@ -60,19 +61,36 @@ void __libc_free(void*);
 
 namespace {
 std::atomic<long> g_mallocs{0};
+// PB_BENCH_TRACE=N: the call stacks of the first N mallocs of measured game
+// frames, printed at the end (to find what allocates).
+bool g_tracing = false;
+constexpr int k_trace_depth = 28;
+void* g_traces[256][k_trace_depth];
+int g_trace_sizes[256];
+int g_trace_count = 0, g_trace_limit = 0;
+void trace() {
+    if (!g_tracing || g_trace_count >= g_trace_limit) return;
+    g_tracing = false;  // backtrace itself may allocate
+    const int i = g_trace_count++;
+    g_trace_sizes[i] = backtrace(g_traces[i], k_trace_depth);
+    g_tracing = true;
+}
 }
 
 extern "C" {
 void* malloc(size_t n) {
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    trace();
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t k) {
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    trace();
     return __libc_calloc(n, k);
 }
 void* realloc(void* p, size_t n) {
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    trace();
     return __libc_realloc(p, n);
 }
 void* memalign(size_t a, size_t n) {
@@ -152,6 +170,19 @@ void push(const call& c) {
 }  // namespace
 
 extern "C" {
+// Pictures rasterised during measured frames (with PB_BENCH_TRACE): what a steady frame still makes.
+SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
+    using fn = SDL_Surface* (*)(SDL_RWops*, int, int);
+    static const auto real_load = real<fn>("IMG_LoadSizedSVG_RW");
+    if (g_tracing) std::fprintf(stderr, "rasterised in a measured frame: %dx%d\n", width, height);
+    return real_load(src, width, height);
+}
+SDL_RWops* SDL_RWFromFile(const char* file, const char* mode) {
+    using fn = SDL_RWops* (*)(const char*, const char*);
+    static const auto real_open = real<fn>("SDL_RWFromFile");
+    if (g_tracing) std::fprintf(stderr, "opened in a measured frame: %s\n", file);
+    return real_open(file, mode);
+}
 int SDL_RenderClear(SDL_Renderer* r) {
     PB_REAL(SDL_RenderClear);
     push({.what = op::clear});
@@ -247,8 +278,10 @@ int SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
 
 namespace {
 
-// The bare side: the recorded frame, straight to SDL.
-void replay(SDL_Renderer* r, const recording& rec) {
+// The bare side: the recorded frame, straight to SDL. With `per_call`, each
+// call is flushed on its own and the mallocs it costs are added up by kind.
+long g_op_mallocs[16] = {}, g_op_calls[16] = {};
+void replay(SDL_Renderer* r, const recording& rec, bool per_call = false) {
     PB_REAL(SDL_RenderClear);
     PB_REAL(SDL_RenderCopy);
     PB_REAL(SDL_RenderCopyF);
@@ -263,6 +296,7 @@ void replay(SDL_Renderer* r, const recording& rec) {
     PB_REAL(SDL_SetTextureBlendMode);
     PB_REAL(SDL_SetRenderTarget);
     for (const call& c : rec.calls) {
+        const long before = g_mallocs.load();
         const SDL_Rect* src = c.has_src ? &c.src : nullptr;
         switch (c.what) {
         case op::clear: real_SDL_RenderClear(r); break;
@@ -284,6 +318,20 @@ void replay(SDL_Renderer* r, const recording& rec) {
         case op::tex_alpha: real_SDL_SetTextureAlphaMod(c.tex, c.a); break;
         case op::tex_blend: real_SDL_SetTextureBlendMode(c.tex, SDL_BlendMode(c.blend)); break;
         case op::target: real_SDL_SetRenderTarget(r, c.tex); break;
+        }
+        if (per_call) {
+            SDL_RenderFlush(r);
+            int kind = int(c.what);
+            // Copies split by what they ask: 13 scaled, 14 turned or mirrored.
+            if (c.what == op::copy_f || c.what == op::copy_ex_f) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+                const int sw = c.has_src ? c.src.w : tw, sh = c.has_src ? c.src.h : th;
+                if (c.what == op::copy_ex_f && (c.flip || std::fmod(c.angle, 360.0) != 0.0)) kind = 14;
+                else if (c.has_dst && (int(c.fdst.w) != sw || int(c.fdst.h) != sh)) kind = 13;
+            }
+            g_op_mallocs[kind] += g_mallocs.load() - before;
+            ++g_op_calls[kind];
         }
     }
 }
@@ -389,7 +437,10 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     // The worker makes the exact-size rasters at low priority, which a loop
     // that never sleeps starves on one core: here it gets the time a paced
     // game leaves it between frames.
-    for (int round = 0; round < 8; ++round) {
+    // Long enough for the battle to show every picture it will: a steady
+    // frame is measured, not the first showing of a monster's attack.
+    const int rounds = std::getenv("PB_BENCH_WARM_ROUNDS") ? std::max(1, std::atoi(std::getenv("PB_BENCH_WARM_ROUNDS"))) : 24;
+    for (int round = 0; round < rounds; ++round) {
         fill(battle);
         for (int i = 0; i < k_refill_frames; ++i) {
             frame();
@@ -413,14 +464,25 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         g_rec.clear();
         // The game's frame.
         const long m0 = g_mallocs.load();
+        static long last_frame = 0;
+        g_tracing = g_trace_limit > 0 && i > pairs / 2 && last_frame > 100;
         double c0 = cpu_ms(), t0 = now_ms();
         g_rec.on = true;
         battle.eng().step_frame(1.0f / 60.0f);
         view->draw(battle.eng());
         g_rec.on = false;
         view->present(0.0);
+        g_tracing = false;
         double t1 = now_ms(), c1 = cpu_ms();
         mallocs += g_mallocs.load() - m0;
+        last_frame = g_mallocs.load() - m0;
+        if (std::getenv("PB_BENCH_PER_FRAME")) {
+            int targets = 0, texts = 0;
+            for (const call& c : g_rec.calls) targets += c.what == op::target;
+            texts = view->texts_drawn;
+            std::fprintf(stderr, "%ld%s ", g_mallocs.load() - m0, targets ? "L" : "");
+            (void)texts;
+        }
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
@@ -433,7 +495,22 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         bare.push_back(t1 - t0);
         bare_cpu += c1 - c0;
     }
-    if (g_stats) print_stats(g_rec);
+    if (g_stats) {
+        print_stats(g_rec);
+        replay(sr, g_rec, true);
+        const long before = g_mallocs.load();
+        SDL_RenderPresent(sr);
+        static const char* names[16] = {"clear", "copy", "copy_f", "copy_ex_f", "fill_f", "geometry", "clip", "draw_color",
+                                        "draw_blend", "tex_color", "tex_alpha", "tex_blend", "target", "scaled copy", "turned copy"};
+        for (int k = 0; k < 15; ++k)
+            if (g_op_calls[k]) std::fprintf(stderr, "%-12s %5ld calls %6ld mallocs\n", names[k], g_op_calls[k], g_op_mallocs[k]);
+        std::fprintf(stderr, "present      %ld mallocs\n", g_mallocs.load() - before);
+    }
+    for (int t = 0; t < g_trace_count; ++t) {
+        std::fprintf(stderr, "--- malloc %d\n", t);
+        backtrace_symbols_fd(g_traces[t], g_trace_sizes[t], 2);
+    }
+    g_trace_count = 0;
     row r{w, h, percentile(game, 0.5), percentile(game, 0.99), 0, game_cpu / pairs, percentile(bare, 0.5),
           percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, view->renderer_name()};
     double sum = 0;
@@ -461,6 +538,7 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2) sizes = {{w, h}};
         }
     }
+    if (const char* t = std::getenv("PB_BENCH_TRACE")) g_trace_limit = std::clamp(std::atoi(t), 0, 256);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return 1;
     pb::set_asset_root(PB_BENCH_ASSET_DIR);
     globalsingleton& g = globalsingleton::Instance();

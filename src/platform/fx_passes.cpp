@@ -143,6 +143,7 @@ void effect_passes::quad(vec2 c, vec2 half, float angle_deg, color col, int shap
 
 void effect_passes::flush(SDL_Texture* tex, bool additive) {
     if (!indices_.empty()) {
+        if (!tex) tex = renderer_.white_texture();  // filled in place, not through a temporary surface
         if (tex) SDL_SetTextureBlendMode(tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawBlendMode(renderer_.native(), additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_.native(), tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -235,12 +236,42 @@ std::string texture_cache::exact_key_of(std::string_view path, int w, int h, boo
     return key;
 }
 
+namespace {
+// A cache key built on the stack, so looking a picture up allocates nothing
+// (paths are longer than std::string keeps without the heap).
+class key_buffer {
+public:
+    key_buffer(std::string_view path, char mark, int a, int b, bool greyed) {
+        const int n = b < 0 ? std::snprintf(text_, sizeof text_, "%.*s%c%d%s", int(path.size()), path.data(), mark, a, greyed ? "g" : "")
+                            : std::snprintf(text_, sizeof text_, "%.*s%c%dx%d%s", int(path.size()), path.data(), mark, a, b,
+                                            greyed ? "g" : "");
+        size_ = n < 0 ? 0 : std::min(size_t(n), sizeof text_ - 1);
+        fits_ = n >= 0 && size_t(n) < sizeof text_;
+    }
+    // False for a path too long for the buffer: then the caller uses the std::string key.
+    bool fits() const { return fits_; }
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[480];
+    size_t size_ = 0;
+    bool fits_ = false;
+};
+}  // namespace
+
 const texture* texture_cache::exact(std::string_view path, int w, int h, bool greyed, bool& never) {
     never = false;
     const picture_info& pi = info(path);
     if (w <= 0 || h <= 0 || pi.missing || !pi.svg) {
         never = true;
         return nullptr;
+    }
+    if (const key_buffer quick(path, '@', w, h, greyed); quick.fits()) {
+        if (auto it = textures_.find(quick.view()); it != textures_.end()) {
+            never = !it->second.handle;
+            return it->second.handle ? &it->second : nullptr;
+        }
+        if (queued_.count(quick.view())) return nullptr;
     }
     std::string key = exact_key_of(path, w, h, greyed);
     if (auto it = textures_.find(key); it != textures_.end()) {
@@ -272,6 +303,8 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
     if (!recording_scene_.empty())
         add_picture_key(recorded_, {.scene = recording_scene_, .path = std::string(path), .bucket = bucket, .greyed = greyed});
     if (!pi.svg) bucket = 0;  // PNGs exist at one size
+    if (const key_buffer quick(path, '#', bucket, -1, greyed); quick.fits())
+        if (auto it = textures_.find(quick.view()); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
     std::string key = key_of(path, bucket, greyed);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
 
@@ -478,6 +511,7 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
     r->exact_sizes = true;
+    r->copies_without_temporaries = std::strcmp(r->renderer_name(), "software") == 0;
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
@@ -529,6 +563,7 @@ renderer::~renderer() {
     textures_.reset();
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (world_layer_) SDL_DestroyTexture(world_layer_);
+    if (white_) SDL_DestroyTexture(white_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -594,6 +629,33 @@ void set_tint(const texture& t, color tint) {
     SDL_SetTextureAlphaMod(t.handle, a);
     SDL_SetTextureBlendMode(t.handle, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
+
+// Whether a copy of `t` into `d` scales it (SDL's software renderer works in whole pixels).
+bool scales(const texture& t, const SDL_Rect* src, const rect& d) {
+    const int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
+    return int(d.w) != sw || int(d.h) != sh;
+}
+
+// A turned and mirrored copy as two textured triangles about the centre of `d`.
+void copy_as_quad(SDL_Renderer* r, const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+    const float a = deg_to_rad(angle_deg);
+    const float cs = std::cos(a), sn = std::sin(a);
+    const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
+    const float hx = d.w * 0.5f, hy = d.h * 0.5f;
+    const SDL_Color col{to_byte(tint.r), to_byte(tint.g), to_byte(tint.b), to_byte(tint.a)};
+    constexpr float k_corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = k_corner[i][0] * hx, y = k_corner[i][1] * hy;
+        float u = k_corner[i][0] > 0 ? 1.0f : 0.0f, w = k_corner[i][1] > 0 ? 1.0f : 0.0f;
+        if (flip_x) u = 1.0f - u;
+        if (flip_y) w = 1.0f - w;
+        // SDL turns copies clockwise on screen (y down) for a positive angle.
+        v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, col, {u, w}};
+    }
+    constexpr int k_indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, t.handle, v, 4, k_indices, 6);
+}
 }  // namespace
 
 const texture* renderer::steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h) {
@@ -615,9 +677,30 @@ const texture* renderer::steady_picture(steady_size& s, std::string_view path, b
 
 void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
     set_tint(t, tint);
+    if (copies_without_temporaries) {
+        // A scaled copy across the screen's edge is scaled into a temporary too.
+        const bool scaled = scales(t, nullptr, d);
+        const bool across = d.x < 0 || d.y < 0 || d.x + d.w > float(w_) || d.y + d.h > float(h_);
+        if (angle_deg != 0.0f || flip_x || flip_y || (scaled && across)) {
+            copy_as_quad(renderer_, t, d, angle_deg, flip_x, flip_y, tint);
+            return;
+        }
+        SDL_SetTextureScaleMode(t.handle, scaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
     const SDL_FRect dst{d.x, d.y, d.w, d.h};
     const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+SDL_Texture* renderer::white_texture() {
+    if (white_) return white_;
+    white_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        const uint32_t pixel = 0xffffffffu;
+        SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
 }
 
 void renderer::fill_rect(const rect& d, color c) {
@@ -860,6 +943,7 @@ void renderer::draw_image(ui_image& img) {
     if (own) d = {std::floor(d.x + 0.5f), std::floor(d.y + 0.5f), float(own->w), float(own->h)};
     const texture& t = own ? *own : *static_cast<const texture*>(img.cache.texture);
     set_tint(t, img.tint);
+    if (copies_without_temporaries) SDL_SetTextureScaleMode(t.handle, own ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     if (img.fill == fill_method::none || amount >= 1.0f) {
         const SDL_FRect dst{d.x, d.y, d.w, d.h};
         SDL_RenderCopyF(renderer_, t.handle, nullptr, &dst);
@@ -904,7 +988,7 @@ void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool f
     }
     int k = 0;
     for (int i = 0; i < n; ++i) { indices[k++] = 0; indices[k++] = i + 1; indices[k++] = i + 2; }
-    SDL_RenderGeometry(renderer_, tex, verts, n + 2, indices, k);
+    SDL_RenderGeometry(renderer_, tex ? tex : white_texture(), verts, n + 2, indices, k);
 }
 
 void renderer::release_text(ui_text& t) {
@@ -982,6 +1066,7 @@ void renderer::draw_text(ui_text& txt) {
         auto* t = static_cast<SDL_Texture*>(tex);
         SDL_SetTextureColorMod(t, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
         SDL_SetTextureAlphaMod(t, to_byte(tint.a * txt.tint.a));
+        if (copies_without_temporaries) SDL_SetTextureScaleMode(t, fit != 1.0f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         const SDL_FRect dst{x + ox, y + oy, float(w) * fit, float(h) * fit};
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     };

@@ -207,6 +207,11 @@ public:
     // Whether pictures that keep their size are drawn from rasters of exactly
     // that size; windows do, offscreen drawing keeps the size steps.
     bool exact_sizes = false;
+    // SDL's software renderer makes temporary surfaces for every filtered
+    // scaled, turned or mirrored copy: with this set (windows on the software
+    // renderer), a scaled copy samples the nearest pixel and a turned or
+    // mirrored one is drawn as a textured quad, which allocate nothing.
+    bool copies_without_temporaries = false;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
@@ -221,6 +226,10 @@ public:
     // worker for it the first time the size has been steady.
     const texture* steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h);
     void fill_rect(const rect& dst_screen, color c);
+    // One white pixel, for shapes filled with their vertices' colours: SDL's
+    // software renderer fills a blended untextured triangle through a
+    // temporary surface, a textured one in place.
+    SDL_Texture* white_texture();
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
 
@@ -249,6 +258,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* world_layer_ = nullptr;
+    SDL_Texture* white_ = nullptr;
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
     uint32_t pixel_format_ = 0;
