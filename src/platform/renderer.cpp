@@ -601,8 +601,14 @@ void renderer::toggle_fullscreen() {
 void renderer::remove_pass(render_pass* p) { passes_.erase(std::remove(passes_.begin(), passes_.end(), p), passes_.end()); }
 
 TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
-    std::string key(path);
-    key += '#' + std::to_string(px) + '#' + std::to_string(outline_px);
+    // The key on the stack: a font found allocates nothing.
+    char quick[320];
+    const int n = std::snprintf(quick, sizeof quick, "%.*s#%d#%d", int(path.size()), path.data(), px, outline_px);
+    if (n < 0 || size_t(n) >= sizeof quick) {
+        PB_LOG_ERROR("font path too long: \"%.*s\"", int(path.size()), path.data());
+        return nullptr;
+    }
+    const std::string_view key(quick, size_t(n));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
     if (auto file = find_resource(path, {".ttf", ".otf", ".ttc", ".woff2", ".woff"})) {
@@ -612,7 +618,7 @@ TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
     } else {
         PB_LOG_ERROR("missing font \"%.*s\"", int(path.size()), path.data());
     }
-    fonts_.emplace(std::move(key), f);
+    fonts_.emplace(std::string(key), f);
     return f;
 }
 
