@@ -61,8 +61,9 @@ void __libc_free(void*);
 
 namespace {
 std::atomic<long> g_mallocs{0};
-// PB_BENCH_TRACE=N: the call stacks of the first N mallocs of measured game
-// frames, printed at the end (to find what allocates).
+// PB_BENCH_TRACE=N: the call stacks of the first N mallocs in measured game
+// frames of the second half that follow a frame of over 100 mallocs, printed
+// at the end (to find what allocates).
 bool g_tracing = false;
 constexpr int k_trace_depth = 28;
 void* g_traces[256][k_trace_depth];
@@ -170,19 +171,6 @@ void push(const call& c) {
 }  // namespace
 
 extern "C" {
-// Pictures rasterised during measured frames (with PB_BENCH_TRACE): what a steady frame still makes.
-SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
-    using fn = SDL_Surface* (*)(SDL_RWops*, int, int);
-    static const auto real_load = real<fn>("IMG_LoadSizedSVG_RW");
-    if (g_tracing) std::fprintf(stderr, "rasterised in a measured frame: %dx%d\n", width, height);
-    return real_load(src, width, height);
-}
-SDL_RWops* SDL_RWFromFile(const char* file, const char* mode) {
-    using fn = SDL_RWops* (*)(const char*, const char*);
-    static const auto real_open = real<fn>("SDL_RWFromFile");
-    if (g_tracing) std::fprintf(stderr, "opened in a measured frame: %s\n", file);
-    return real_open(file, mode);
-}
 int SDL_RenderClear(SDL_Renderer* r) {
     PB_REAL(SDL_RenderClear);
     push({.what = op::clear});
@@ -396,13 +384,11 @@ void print_stats(const recording& rec) {
             const float dw = c.what == op::copy ? float(c.dst.w) : c.fdst.w, dh = c.what == op::copy ? float(c.dst.h) : c.fdst.h;
             const bool st = c.has_dst && (int(dw) != sw || int(dh) != sh);
             if (st) { ++stretched; stretched_px += double(dw) * dh; } else plain_px += double(dw) * dh;
-            if (st && std::getenv("PB_BENCH_STRETCH")) std::fprintf(stderr, "stretch %dx%d -> %.1fx%.1f at %.0f,%.0f\n", sw, sh, dw, dh, c.fdst.x, c.fdst.y);
             if (c.what == op::copy_ex_f && std::fmod(c.angle, 360.0) != 0.0) ++turned;
             if (c.what == op::copy_ex_f && c.flip) ++mirrored;
         } else if (c.what == op::fill_f) {
             ++fills;
             if (c.has_dst) fill_px += double(c.fdst.w) * c.fdst.h;
-            if (c.has_dst && std::getenv("PB_BENCH_FILLS")) std::fprintf(stderr, "fill %.0f,%.0f %.0fx%.0f\n", c.fdst.x, c.fdst.y, c.fdst.w, c.fdst.h);
         } else if (c.what == op::geometry) {
             tris += (c.indices ? c.indices : c.vertices) / 3;
         }
@@ -421,8 +407,6 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     std::unique_ptr<pb::renderer> view = std::move(*made);
     auto fx = pb::install_effect_passes(*view, battle.eng());
     view->refresh_size(battle.eng());
-    pb::game_object* none = nullptr;
-    (void)none;
     gamescene::register_scene(battle.eng());
     battle.load_scene("game");
     const auto frame = [&] {
@@ -476,13 +460,6 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         double t1 = now_ms(), c1 = cpu_ms();
         mallocs += g_mallocs.load() - m0;
         last_frame = g_mallocs.load() - m0;
-        if (std::getenv("PB_BENCH_PER_FRAME")) {
-            int targets = 0, texts = 0;
-            for (const call& c : g_rec.calls) targets += c.what == op::target;
-            texts = view->texts_drawn;
-            std::fprintf(stderr, "%ld%s ", g_mallocs.load() - m0, targets ? "L" : "");
-            (void)texts;
-        }
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.

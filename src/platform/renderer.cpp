@@ -507,7 +507,7 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r->renderer_, &info);
     r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
-    PB_LOG_INFO("renderer: %s (%s)%s", info.name ? info.name : "?", why.c_str(), r->vsync_ ? ", vsync" : "");
+    PB_LOG_DEBUG("renderer: %s (%s)%s", info.name ? info.name : "?", why.c_str(), r->vsync_ ? ", vsync" : "");
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
     r->exact_sizes = true;
