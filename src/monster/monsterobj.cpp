@@ -65,17 +65,23 @@ void monsterobj::start() {
 
 void monsterobj::AddHpSlider(pb::game_object& slider) {
     monhp = slider.get_component<pb::ui_slider>();
+    uirects[0] = monhp ? slider.get_component<pb::ui_rect>() : nullptr;
+    uicanvases[0] = nullptr;
     slider.set_active(false);
 }
 
 void monsterobj::AddMonTurnTxt(pb::game_object& turntxt) {
     monturntxt = turntxt.get_component<pb::ui_text>();
+    uirects[1] = monturntxt ? turntxt.get_component<pb::ui_rect>() : nullptr;
+    uicanvases[1] = nullptr;
     turntxt.set_active(false);
     if (!globalsingleton::Instance().ishighquality && sp) sp->set_tint(pb::color::white());
 }
 
 void monsterobj::AddMonTurnTxt2(pb::game_object& turntxt) {
     monturntxt2 = turntxt.get_component<pb::ui_text>();
+    uirects[2] = monturntxt2 ? turntxt.get_component<pb::ui_rect>() : nullptr;
+    uicanvases[2] = nullptr;
     turntxt.set_active(false);
 }
 
@@ -189,11 +195,11 @@ void monsterobj::update() {
     }
     const pb::vec2 p = owner().position();
     const pb::vec2 screen = eng().main_camera().world_to_screen({p.x, p.y + 0.5f});
-    for (pb::component* ui : {static_cast<pb::component*>(monhp), static_cast<pb::component*>(monturntxt),
-                              static_cast<pb::component*>(monturntxt2)}) {
-        if (!ui) continue;
-        if (auto* r = ui->owner().get_component<pb::ui_rect>())
-            if (pb::canvas* c = r->owner_canvas()) r->set_anchored_position(c->screen_to_canvas(screen));
+    for (size_t i = 0; i < uirects.size(); ++i) {
+        pb::ui_rect* r = uirects[i];
+        if (!r) continue;
+        if (!uicanvases[i]) uicanvases[i] = r->owner_canvas();
+        if (pb::canvas* c = uicanvases[i]) r->set_anchored_position(c->screen_to_canvas(screen));
     }
     switch (monstate) {
         case mon_attack:

@@ -14,6 +14,8 @@ namespace pb {
 class audio_source;
 class collider;
 class rigid_body;
+class ui_rect;
+class canvas;
 class scale_tween;
 class sprite;
 class ui_slider;
@@ -43,6 +45,10 @@ public:
     pb::ui_slider* monhp = nullptr;
     pb::ui_text* monturntxt = nullptr;
     pb::ui_text* monturntxt2 = nullptr;
+    // The three UI objects' rectangles (hp, turn text, second turn text), set
+    // with them, and their canvases, found on the first frame that places them.
+    std::array<pb::ui_rect*, 3> uirects{};
+    std::array<pb::canvas*, 3> uicanvases{};
     pb::rigid_body* rigid2d = nullptr;
     pb::collider* collider2d = nullptr;
     pb::sprite* sp = nullptr;

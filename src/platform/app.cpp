@@ -15,6 +15,7 @@
 #include "platform/camera_effects.h"
 #include "platform/desktop_services.h"
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "platform/fx_passes.h"
 #include "platform/renderer.h"
 #include "platform/ui.h"
@@ -173,6 +174,8 @@ std::string app_usage(const std::vector<std::string>& scenes, const std::string&
            "  --stage N              campaign stage for this run, 1..200\n"
            "  --unit K               unit for this run, 1..9\n"
            "  --size WxH             window size in pixels (headless: the screenshot size), e.g. 1920x1080\n"
+           "  --renderer KIND        draw with software or gpu (default: a GPU's renderer when there is one,\n"
+           "                         else the software renderer, also when the only OpenGL is a software one)\n"
            "  --services LIST        desktop service switches, comma-separated: video-never, video-fails,\n"
            "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n"
            "  --now TIME             fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
@@ -237,6 +240,11 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
                              std::to_string(k_max_height) + ", not \"" + *v + "\""};
             o.width = w;
             o.height = h;
+        } else if (a == "--renderer") {
+            auto v = value("software or gpu");
+            if (!v) return error{v.message()};
+            if (*v != "software" && *v != "gpu") return error{"--renderer must be software or gpu, not \"" + *v + "\""};
+            o.renderer = *v;
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--bot-random") {
@@ -414,7 +422,10 @@ int run_app(int argc, char** argv, const app_game& game) {
                 if (auto v = renderer::create_offscreen(size_w, size_h)) view = std::move(*v);
             }
         } else {
-            auto v = renderer::create_window("Pellbrook", size_w, size_h);
+            const renderer::choice which = o.renderer == "software" ? renderer::choice::software
+                                         : o.renderer == "gpu"      ? renderer::choice::gpu
+                                                                    : renderer::choice::automatic;
+            auto v = renderer::create_window("Pellbrook", size_w, size_h, which);
             if (!v) {
                 std::fprintf(stderr, "pellbrook: %s; run with --headless --frames N to play without a screen\n",
                              v.message().c_str());
@@ -462,6 +473,7 @@ int run_app(int argc, char** argv, const app_game& game) {
         runner.set_hooks(&hooks);
         const bool scripted = !o.script_file.empty();
 
+        frame_pacer pacer;
         uint64_t last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
         int frames_run = 0;
@@ -523,13 +535,10 @@ int run_app(int argc, char** argv, const app_game& game) {
             if (view && !o.headless) {
                 view->draw(eng);
                 view->present();
-                // Vsync usually paces the loop; the game's target frame rate caps it
-                // on faster displays and where vsync is off.
-                if (const int fps = target_frame_rate(); fps > 0) {
-                    const double spent = double(SDL_GetPerformanceCounter() - last) / freq;
-                    const double budget = 1.0 / fps;
-                    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-                }
+                // From the first frame: vsync paces the loop when it presents at
+                // the target rate; otherwise (no vsync, a faster display) the pacer.
+                const int fps = target_frame_rate();
+                pacer.wait(needs_pacer(fps, view->vsync(), view->refresh_rate()) ? fps : 0);
             }
         }
         if (hooks.failed && exit_code == 0) exit_code = 1;

@@ -53,6 +53,8 @@ struct app_options {
     int bot_candidates = 48;
     int bot_jobs = 4;
     int bot_turns = 0;
+    // --renderer software|gpu forces the window's renderer; empty: the fastest.
+    std::string renderer;
 };
 
 // Default and allowed window sizes, in pixels.

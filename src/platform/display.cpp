@@ -11,7 +11,8 @@
 namespace pb {
 
 namespace {
-int g_target_fps = 0;
+// 60 until the game says otherwise, so even the first frames are paced.
+int g_target_fps = 60;
 bool g_sleep_allowed = true;
 
 // The window and what is known of it.

@@ -15,7 +15,8 @@ struct SDL_Window;
 
 namespace pb {
 
-// Frames per second the loop aims for; 0 or less means "as fast as vsync allows".
+// Frames per second the loop aims for, 60 from the start; 0 or less means
+// unlimited (as fast as vsync, if any, allows).
 void set_target_frame_rate(int fps);
 int target_frame_rate();
 

@@ -97,7 +97,7 @@ effect_passes::~effect_passes() {
 }
 
 void effect_passes::make_atlas() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, k_cell * k_shapes, k_cell, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, k_cell * k_shapes, k_cell, 32, renderer_.pixel_format());
     if (!s) {
         PB_LOG_ERROR("particle shapes: %s", SDL_GetError());
         return;
@@ -105,13 +105,11 @@ void effect_passes::make_atlas() {
     SDL_LockSurface(s);
     for (int i = 0; i < k_shapes; ++i)
         for (int y = 0; y < k_cell; ++y) {
-            auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < k_cell; ++x) {
                 const float u = (float(x) + 0.5f) / k_cell * 2.0f - 1.0f;
                 const float v = (float(y) + 0.5f) / k_cell * 2.0f - 1.0f;
-                uint8_t* p = row + (i * k_cell + x) * 4;
-                p[0] = p[1] = p[2] = 255;
-                p[3] = to_byte(shape_alpha(static_cast<particle_shape>(i), u, v));
+                row[i * k_cell + x] = SDL_MapRGBA(s->format, 255, 255, 255, to_byte(shape_alpha(static_cast<particle_shape>(i), u, v)));
             }
         }
     SDL_UnlockSurface(s);
@@ -145,6 +143,7 @@ void effect_passes::quad(vec2 c, vec2 half, float angle_deg, color col, int shap
 
 void effect_passes::flush(SDL_Texture* tex, bool additive) {
     if (!indices_.empty()) {
+        if (!tex) tex = renderer_.white_texture();  // filled in place, not through a temporary surface
         if (tex) SDL_SetTextureBlendMode(tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawBlendMode(renderer_.native(), additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_.native(), tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
@@ -216,7 +215,7 @@ void effect_passes::prepare_pixelation(const engine& e) {
         const int sh = std::max(1, int(std::lround(natural.y * k)));
         if (!it->handle || it->small.w != sw || it->small.h != sh) {
             if (it->handle) SDL_DestroyTexture(it->handle);
-            it->handle = SDL_CreateTexture(renderer_.native(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, sw, sh);
+            it->handle = SDL_CreateTexture(renderer_.native(), renderer_.pixel_format(), SDL_TEXTUREACCESS_TARGET, sw, sh);
             if (!it->handle) continue;
             SDL_SetTextureScaleMode(it->handle, SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(it->handle, SDL_BLENDMODE_BLEND);
@@ -239,6 +238,7 @@ void effect_passes::prepare_pixelation(const engine& e) {
         c.bucket = bucket;
         c.natural_px = natural;
         c.resolved = true;
+        c.owned_by_effect = true;
     }
     // Pixelations that are gone took their sprites with them: only free the copies.
     for (pixelated& p : pixelated_)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -77,10 +78,22 @@ void make_grey(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
-// A picture as RGBA32 pixels: an SVG rasterised with its longer side at the
-// size step `bucket`, a PNG as it is; greyed when asked. Touches no renderer,
-// so the worker thread runs it too. Null on failure (IMG_GetError says why).
-SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int bucket, bool greyed) {
+bool all_opaque(SDL_Surface* s) {
+    if (!s || !s->format->Amask || s->format->BytesPerPixel != 4) return false;
+    const uint32_t amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) return false;
+    }
+    return true;
+}
+
+// A picture in `format` (with alpha): an SVG rasterised with its longer side
+// at the size step `bucket`, a PNG as it is; greyed when asked. Touches no
+// renderer, so the worker thread runs it too. Null on failure (IMG_GetError
+// says why).
+SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int bucket, bool greyed, uint32_t format) {
     SDL_Surface* raw = nullptr;
     if (svg) {
         const float k = float(bucket) / std::max(natural.x, natural.y);
@@ -94,10 +107,73 @@ SDL_Surface* rasterise(const std::string& file, bool svg, vec2 natural, int buck
         raw = IMG_Load(file.c_str());
     }
     if (!raw) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, greyed ? uint32_t(SDL_PIXELFORMAT_RGBA32) : format, 0);
     SDL_FreeSurface(raw);
-    if (s && greyed) make_grey(s);
+    if (s && greyed) {
+        make_grey(s);
+        if (format != SDL_PIXELFORMAT_RGBA32) {
+            SDL_Surface* native = SDL_ConvertSurfaceFormat(s, format, 0);
+            SDL_FreeSurface(s);
+            s = native;
+        }
+    }
     return s;
+}
+
+// An SVG at exactly w x h: rasterised evenly to cover the size, then, when
+// its shape differs, filtered once to it (nanosvg scales evenly).
+SDL_Surface* rasterise_exact(const std::string& file, vec2 natural, int w, int h, bool greyed, uint32_t format) {
+    const float k = std::max(float(w) / natural.x, float(h) / natural.y);
+    const int longer = std::max(1, int(std::ceil(std::max(natural.x, natural.y) * k)));
+    SDL_Surface* s = rasterise(file, true, natural, longer, greyed, format);
+    if (!s || (s->w == w && s->h == h)) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    // The whole picture to the whole size, as a size step is drawn.
+    if (out) {
+        if (SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+            SDL_FreeSurface(out);
+            out = nullptr;
+        }
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+}  // namespace
+
+// The 32-bit format with alpha in the channel order of an output of `output`
+// format: a copy between the two then moves whole pixels, without swapping
+// channels (SDL's software blitters have fast paths only for that).
+uint32_t native_picture_format(uint32_t output) {
+    switch (output) {
+    case SDL_PIXELFORMAT_XBGR8888:
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_BGR24: return SDL_PIXELFORMAT_ABGR8888;
+    case SDL_PIXELFORMAT_RGBX8888:
+    case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBA8888;
+    case SDL_PIXELFORMAT_BGRX8888:
+    case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRA8888;
+    default: return SDL_PIXELFORMAT_ARGB8888;  // XRGB8888, the usual window, and the GPUs' own
+    }
+}
+
+namespace {
+
+// The GL renderer's name when it is a software rasteriser (Mesa's llvmpipe,
+// softpipe, swrast; the Windows and Apple fallbacks); empty for real hardware
+// and for renderers other than GL.
+std::string software_gl_name(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using get_string_fn = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int k_gl_renderer = 0x1F01;
+    const auto* name = get_string ? reinterpret_cast<const char*>(get_string(k_gl_renderer)) : nullptr;
+    if (!name) return {};
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR", "GDI Generic",
+                             "Apple Software Renderer", "Microsoft Basic Render"})
+        if (std::strstr(name, soft)) return name;
+    return {};
 }
 
 }  // namespace
@@ -150,6 +226,69 @@ vec2 texture_cache::natural_size(std::string_view path) {
     return pi.missing ? vec2{} : pi.natural;
 }
 
+std::string texture_cache::exact_key_of(std::string_view path, int w, int h, bool greyed) {
+    std::string key(path);
+    key += '@';
+    key += std::to_string(w);
+    key += 'x';
+    key += std::to_string(h);
+    if (greyed) key += 'g';
+    return key;
+}
+
+namespace {
+// A cache key built on the stack, so looking a picture up allocates nothing
+// (paths are longer than std::string keeps without the heap).
+class key_buffer {
+public:
+    key_buffer(std::string_view path, char mark, int a, int b, bool greyed) {
+        const int n = b < 0 ? std::snprintf(text_, sizeof text_, "%.*s%c%d%s", int(path.size()), path.data(), mark, a, greyed ? "g" : "")
+                            : std::snprintf(text_, sizeof text_, "%.*s%c%dx%d%s", int(path.size()), path.data(), mark, a, b,
+                                            greyed ? "g" : "");
+        size_ = n < 0 ? 0 : std::min(size_t(n), sizeof text_ - 1);
+        fits_ = n >= 0 && size_t(n) < sizeof text_;
+    }
+    // False for a path too long for the buffer: then the caller uses the std::string key.
+    bool fits() const { return fits_; }
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[480];
+    size_t size_ = 0;
+    bool fits_ = false;
+};
+}  // namespace
+
+const texture* texture_cache::exact(std::string_view path, int w, int h, bool greyed, bool& never) {
+    never = false;
+    const picture_info& pi = info(path);
+    if (w <= 0 || h <= 0 || pi.missing || !pi.svg) {
+        never = true;
+        return nullptr;
+    }
+    if (const key_buffer quick(path, '@', w, h, greyed); quick.fits()) {
+        if (auto it = textures_.find(quick.view()); it != textures_.end()) {
+            never = !it->second.handle;
+            return it->second.handle ? &it->second : nullptr;
+        }
+        if (queued_.count(quick.view())) return nullptr;
+    }
+    std::string key = exact_key_of(path, w, h, greyed);
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        never = !it->second.handle;
+        return it->second.handle ? &it->second : nullptr;
+    }
+    if (queued_.count(key)) return nullptr;
+    job j;
+    j.key = std::move(key);
+    j.path = std::string(path);
+    j.greyed = greyed;
+    j.w = w;
+    j.h = h;
+    queue(std::move(j));
+    return nullptr;
+}
+
 std::string texture_cache::key_of(std::string_view path, int bucket, bool greyed) {
     std::string key(path);
     key += '#';
@@ -164,11 +303,13 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
     if (!recording_scene_.empty())
         add_picture_key(recorded_, {.scene = recording_scene_, .path = std::string(path), .bucket = bucket, .greyed = greyed});
     if (!pi.svg) bucket = 0;  // PNGs exist at one size
+    if (const key_buffer quick(path, '#', bucket, -1, greyed); quick.fits())
+        if (auto it = textures_.find(quick.view()); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
     std::string key = key_of(path, bucket, greyed);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.handle ? &it->second : nullptr;
 
     SDL_Surface* pixels = pi.svg ? take_from_worker(key) : nullptr;
-    if (!pixels) pixels = rasterise(pi.file, pi.svg, pi.natural, bucket, greyed);
+    if (!pixels) pixels = rasterise(pi.file, pi.svg, pi.natural, bucket, greyed, format_);
     return upload(std::move(key), pixels, pi.file);
 }
 
@@ -178,6 +319,7 @@ const texture* texture_cache::upload(std::string key, SDL_Surface* s, const std:
         t.handle = SDL_CreateTextureFromSurface(renderer_, s);
         t.w = s->w;
         t.h = s->h;
+        t.opaque = all_opaque(s);
         SDL_FreeSurface(s);
         if (t.handle) SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_BLEND);
     }
@@ -202,14 +344,18 @@ void texture_cache::prefetch(std::string_view path, int bucket, bool greyed) {
     std::string key = key_of(path, bucket, greyed);
     if (textures_.count(key) || queued_.count(key)) return;
     if (auto it = infos_.find(path); it != infos_.end() && (it->second.missing || !it->second.svg)) return;
-    queued_.insert(key);
+    job j;
+    j.key = std::move(key);
+    j.path = std::string(path);
+    j.bucket = bucket;
+    j.greyed = greyed;
+    queue(std::move(j));
+}
+
+void texture_cache::queue(job j) {
+    queued_.insert(j.key);
     {
         std::lock_guard lock(mutex_);
-        job j;
-        j.key = std::move(key);
-        j.path = std::string(path);
-        j.bucket = bucket;
-        j.greyed = greyed;
         jobs_.push_back(std::move(j));
     }
     if (!worker_.joinable()) worker_ = std::thread([this] { worker_loop(); });
@@ -278,7 +424,9 @@ void texture_cache::worker_loop() {
         if (auto file = find_resource(j.path, {".svg", ".png"}); file && file->extension() == ".svg") {
             j.file = file->string();
             const vec2 natural = svg_natural_size(j.file);
-            if (natural.x > 0 && natural.y > 0) j.pixels = rasterise(j.file, true, natural, j.bucket, j.greyed);
+            if (natural.x > 0 && natural.y > 0)
+                j.pixels = j.w > 0 ? rasterise_exact(j.file, natural, j.w, j.h, j.greyed, format_)
+                                   : rasterise(j.file, true, natural, j.bucket, j.greyed, format_);
         }
         {
             std::lock_guard lock(mutex_);
@@ -312,7 +460,7 @@ void texture_cache::set_recording_scene(std::string_view scene) {
 // renderer: set-up
 // ---------------------------------------------------------------------------
 
-result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h) {
+result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int w, int h, choice which) {
 #if defined(__linux__) && !defined(__ANDROID__)
     // No X11 or Wayland display named: say so at once, before the display
     // libraries print their own complaints.
@@ -331,11 +479,39 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     r->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->window_) return error{std::string("cannot open a window (") + SDL_GetError() + ")"};
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    std::string why;
+    if (which != choice::software) {
+        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!r->renderer_) {
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+        } else if (const std::string gl = software_gl_name(r->renderer_); which == choice::automatic && !gl.empty()) {
+            // GL emulated on the processor draws at half the software renderer's speed.
+            why = "OpenGL is emulated in software (" + gl + ")";
+            SDL_DestroyRenderer(r->renderer_);
+            r->renderer_ = nullptr;
+        } else {
+            why = which == choice::gpu ? "--renderer gpu" : "a GPU";
+        }
+    } else {
+        why = "--renderer software";
+    }
+    if (!r->renderer_) {
+        // The window's own framebuffer (shared memory on X11) rather than a GL
+        // texture under it, which would bring the emulated GL back for every present.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // No vsync asked of it: SDL would only imitate one with coarse sleeps;
+        // the loop paces itself instead.
+        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!r->renderer_) return error{std::string("cannot create a renderer (") + SDL_GetError() + ")"};
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r->renderer_, &info);
+    r->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+    PB_LOG_DEBUG("renderer: %s (%s)%s", info.name ? info.name : "?", why.c_str(), r->vsync_ ? ", vsync" : "");
     SDL_GetRendererOutputSize(r->renderer_, &r->w_, &r->h_);
     r->init_common();
+    r->exact_sizes = true;
+    r->copies_without_temporaries = std::strcmp(r->renderer_name(), "software") == 0;
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
@@ -357,7 +533,9 @@ void renderer::init_common() {
     // window and offscreen alike (textures take the hint when they are created).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (!TTF_WasInit()) TTF_Init();
-    textures_ = std::make_unique<texture_cache>(renderer_);
+    const uint32_t output = window_ ? SDL_GetWindowPixelFormat(window_) : surface_->format->format;
+    pixel_format_ = native_picture_format(output);
+    textures_ = std::make_unique<texture_cache>(renderer_, pixel_format_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     draw_list_.reserve(1024);
     live_texts_.reserve(256);
@@ -385,9 +563,23 @@ renderer::~renderer() {
     textures_.reset();
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (world_layer_) SDL_DestroyTexture(world_layer_);
+    if (white_) SDL_DestroyTexture(white_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+int renderer::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+const char* renderer::renderer_name() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
 }
 
 void renderer::refresh_size(engine& e) {
@@ -409,8 +601,14 @@ void renderer::toggle_fullscreen() {
 void renderer::remove_pass(render_pass* p) { passes_.erase(std::remove(passes_.begin(), passes_.end(), p), passes_.end()); }
 
 TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
-    std::string key(path);
-    key += '#' + std::to_string(px) + '#' + std::to_string(outline_px);
+    // The key on the stack: a font found allocates nothing.
+    char quick[320];
+    const int n = std::snprintf(quick, sizeof quick, "%.*s#%d#%d", int(path.size()), path.data(), px, outline_px);
+    if (n < 0 || size_t(n) >= sizeof quick) {
+        PB_LOG_ERROR("font path too long: \"%.*s\"", int(path.size()), path.data());
+        return nullptr;
+    }
+    const std::string_view key(quick, size_t(n));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
     if (auto file = find_resource(path, {".ttf", ".otf", ".ttc", ".woff2", ".woff"})) {
@@ -420,7 +618,7 @@ TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
     } else {
         PB_LOG_ERROR("missing font \"%.*s\"", int(path.size()), path.data());
     }
-    fonts_.emplace(std::move(key), f);
+    fonts_.emplace(std::string(key), f);
     return f;
 }
 
@@ -428,12 +626,87 @@ TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
 // renderer: drawing
 // ---------------------------------------------------------------------------
 
-void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+namespace {
+// Tint and blending for one copy: an opaque picture drawn at full alpha is
+// copied as it is, without reading the pixels under it.
+void set_tint(const texture& t, color tint) {
+    const Uint8 a = to_byte(tint.a);
     SDL_SetTextureColorMod(t.handle, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
-    SDL_SetTextureAlphaMod(t.handle, to_byte(tint.a));
+    SDL_SetTextureAlphaMod(t.handle, a);
+    SDL_SetTextureBlendMode(t.handle, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+// Whether a copy of `t` into `d` scales it (SDL's software renderer works in whole pixels).
+bool scales(const texture& t, const SDL_Rect* src, const rect& d) {
+    const int sw = src ? src->w : t.w, sh = src ? src->h : t.h;
+    return int(d.w) != sw || int(d.h) != sh;
+}
+
+// A turned and mirrored copy as two textured triangles about the centre of `d`.
+void copy_as_quad(SDL_Renderer* r, const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+    const float a = deg_to_rad(angle_deg);
+    const float cs = std::cos(a), sn = std::sin(a);
+    const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
+    const float hx = d.w * 0.5f, hy = d.h * 0.5f;
+    const SDL_Color col{to_byte(tint.r), to_byte(tint.g), to_byte(tint.b), to_byte(tint.a)};
+    constexpr float k_corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = k_corner[i][0] * hx, y = k_corner[i][1] * hy;
+        float u = k_corner[i][0] > 0 ? 1.0f : 0.0f, w = k_corner[i][1] > 0 ? 1.0f : 0.0f;
+        if (flip_x) u = 1.0f - u;
+        if (flip_y) w = 1.0f - w;
+        // SDL turns copies clockwise on screen (y down) for a positive angle.
+        v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, col, {u, w}};
+    }
+    constexpr int k_indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, t.handle, v, 4, k_indices, 6);
+}
+}  // namespace
+
+const texture* renderer::steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h) {
+    if (!exact_sizes) return nullptr;
+    const int iw = int(std::lround(w)), ih = int(std::lround(h));
+    if (iw != s.w || ih != s.h) {
+        s = {iw, ih, 1, nullptr, false};
+        return nullptr;
+    }
+    if (s.exact || s.never) return static_cast<const texture*>(s.exact);
+    if (s.frames < k_steady_frames) {
+        ++s.frames;
+        return nullptr;
+    }
+    const texture* t = textures_->exact(path, iw, ih, greyed, s.never);
+    s.exact = t;
+    return t;
+}
+
+void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+    set_tint(t, tint);
+    if (copies_without_temporaries) {
+        // A scaled copy across the screen's edge is scaled into a temporary too.
+        const bool scaled = scales(t, nullptr, d);
+        const bool across = d.x < 0 || d.y < 0 || d.x + d.w > float(w_) || d.y + d.h > float(h_);
+        if (angle_deg != 0.0f || flip_x || flip_y || (scaled && across)) {
+            copy_as_quad(renderer_, t, d, angle_deg, flip_x, flip_y, tint);
+            return;
+        }
+        SDL_SetTextureScaleMode(t.handle, scaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
     const SDL_FRect dst{d.x, d.y, d.w, d.h};
     const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+SDL_Texture* renderer::white_texture() {
+    if (white_) return white_;
+    white_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        const uint32_t pixel = 0xffffffffu;
+        SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
 }
 
 void renderer::fill_rect(const rect& d, color c) {
@@ -460,7 +733,7 @@ void renderer::draw(engine& e) {
     for (render_pass* p : passes_) wanted = wanted || p->wants_world_layer(e);
     if (wanted && (!world_layer_ || world_w_ != w_ || world_h_ != h_)) {
         if (world_layer_) SDL_DestroyTexture(world_layer_);
-        world_layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        world_layer_ = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET, w_, h_);
         world_w_ = w_;
         world_h_ = h_;
     }
@@ -575,14 +848,18 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
         float rot = 0.0f;
         const vec2 p = cam.world_to_screen(drawn_position(s->owner(), alpha, rot));
         const bool fx = s->flip_x() != (scale.x < 0), fy = s->flip_y() != (scale.y < 0);
-        const texture& tex = *static_cast<const texture*>(c.texture);
-        const rect dst{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
         const vec2 uv = s->uv_offset();
-        if (uv.x == 0.0f && uv.y == 0.0f) {
+        const bool plain = uv.x == 0.0f && uv.y == 0.0f;
+        // Upright and not scrolled at a size it keeps: its own raster, at whole pixels.
+        const texture* own = plain && rot == 0.0f && !c.owned_by_effect ? steady_picture(c.steady, s->picture(), false, w, h) : nullptr;
+        const texture& tex = own ? *own : *static_cast<const texture*>(c.texture);
+        const rect dst = own ? rect{std::floor(p.x - float(own->w) * 0.5f + 0.5f), std::floor(p.y - float(own->h) * 0.5f + 0.5f),
+                                    float(own->w), float(own->h)}
+                             : rect{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
+        if (plain) {
             draw_texture(tex, dst, -rot, fx, fy, s->tint());
         } else {
-            SDL_SetTextureColorMod(tex.handle, to_byte(s->tint().r), to_byte(s->tint().g), to_byte(s->tint().b));
-            SDL_SetTextureAlphaMod(tex.handle, to_byte(s->tint().a));
+            set_tint(tex, s->tint());
             draw_scrolled(renderer_, tex, dst, -rot, fx, fy, uv);
         }
         ++sprites_drawn;
@@ -665,9 +942,14 @@ void renderer::draw_image(ui_image& img) {
         img.cache.greyed = img.greyed;
     }
     if (!img.cache.texture) return;
-    const texture& t = *static_cast<const texture*>(img.cache.texture);
-    SDL_SetTextureColorMod(t.handle, to_byte(img.tint.r), to_byte(img.tint.g), to_byte(img.tint.b));
-    SDL_SetTextureAlphaMod(t.handle, to_byte(img.tint.a));
+    const bool straight = img.fill == fill_method::none || amount >= 1.0f || img.fill == fill_method::horizontal ||
+                          img.fill == fill_method::vertical;
+    // At a size it keeps: its own raster at whole pixels, so nothing is scaled.
+    const texture* own = straight ? steady_picture(img.cache.steady, img.picture(), img.greyed, d.w, d.h) : nullptr;
+    if (own) d = {std::floor(d.x + 0.5f), std::floor(d.y + 0.5f), float(own->w), float(own->h)};
+    const texture& t = own ? *own : *static_cast<const texture*>(img.cache.texture);
+    set_tint(t, img.tint);
+    if (copies_without_temporaries) SDL_SetTextureScaleMode(t.handle, own ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     if (img.fill == fill_method::none || amount >= 1.0f) {
         const SDL_FRect dst{d.x, d.y, d.w, d.h};
         SDL_RenderCopyF(renderer_, t.handle, nullptr, &dst);
@@ -678,11 +960,11 @@ void renderer::draw_image(ui_image& img) {
         SDL_FRect dst{d.x, d.y, d.w, d.h};
         if (img.fill == fill_method::horizontal) {
             src.w = std::max(1, int(std::lround(t.w * amount)));
-            dst.w = d.w * amount;
+            dst.w = own ? float(src.w) : d.w * amount;
             if (img.fill_from_end) { src.x = t.w - src.w; dst.x = d.x + d.w - dst.w; }
         } else {
             src.h = std::max(1, int(std::lround(t.h * amount)));
-            dst.h = d.h * amount;
+            dst.h = own ? float(src.h) : d.h * amount;
             if (!img.fill_from_end) { src.y = t.h - src.h; dst.y = d.y + d.h - dst.h; }
         }
         SDL_RenderCopyF(renderer_, t.handle, &src, &dst);
@@ -712,7 +994,7 @@ void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool f
     }
     int k = 0;
     for (int i = 0; i < n; ++i) { indices[k++] = 0; indices[k++] = i + 1; indices[k++] = i + 2; }
-    SDL_RenderGeometry(renderer_, tex, verts, n + 2, indices, k);
+    SDL_RenderGeometry(renderer_, tex ? tex : white_texture(), verts, n + 2, indices, k);
 }
 
 void renderer::release_text(ui_text& t) {
@@ -761,7 +1043,14 @@ void renderer::draw_text(ui_text& txt) {
             return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
                                : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
         };
-        if (SDL_Surface* surf = render(f)) {
+        // In the output's own format, like the pictures.
+        const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
+            if (!surf || surf->format->format == pixel_format_) return surf;
+            SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
+            SDL_FreeSurface(surf);
+            return out;
+        };
+        if (SDL_Surface* surf = native(render(f))) {
             c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
             c.w = surf->w;
             c.h = surf->h;
@@ -769,7 +1058,7 @@ void renderer::draw_text(ui_text& txt) {
         }
         if (outline_px > 0)
             if (TTF_Font* of = font(txt.font(), px, outline_px))
-                if (SDL_Surface* surf = render(of)) {
+                if (SDL_Surface* surf = native(render(of))) {
                     c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
                     SDL_FreeSurface(surf);
                 }
@@ -785,6 +1074,7 @@ void renderer::draw_text(ui_text& txt) {
         auto* t = static_cast<SDL_Texture*>(tex);
         SDL_SetTextureColorMod(t, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
         SDL_SetTextureAlphaMod(t, to_byte(tint.a * txt.tint.a));
+        if (copies_without_temporaries) SDL_SetTextureScaleMode(t, fit != 1.0f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         const SDL_FRect dst{x + ox, y + oy, float(w) * fit, float(h) * fit};
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     };
@@ -839,7 +1129,9 @@ void renderer::present(double frame_spent_ms) {
         const double spent = frame_spent_ms >= 0.0 ? frame_spent_ms
                                                    : double(SDL_GetPerformanceCounter() - last_present_) * 1000.0 /
                                                          double(SDL_GetPerformanceFrequency());
-        textures_->warm(1000.0 / fps - spent - k_warm_margin_ms);
+        // A frame over its time still takes one finished picture: pictures
+        // drawn at a size they keep would otherwise wait for a quiet frame.
+        textures_->warm(std::max(1000.0 / fps - spent - k_warm_margin_ms, k_min_warm_ms));
     }
     if (window_) SDL_RenderPresent(renderer_);
     last_present_ = SDL_GetPerformanceCounter();

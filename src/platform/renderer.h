@@ -19,6 +19,7 @@
 #include "platform/math.h"
 #include "platform/picture_list.h"
 #include "platform/result.h"
+#include "platform/steady_size.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -35,17 +36,25 @@ class ui_image;
 class ui_text;
 class renderer;
 
+// The 32-bit format with alpha whose channel order matches an output (window
+// or surface) of SDL pixel format `output`.
+uint32_t native_picture_format(uint32_t output);
+
 // A rasterised picture.
 struct texture {
     SDL_Texture* handle = nullptr;
     int w = 0, h = 0;
+    // Every pixel fully opaque: drawn untinted it is copied without blending.
+    bool opaque = false;
 };
 
 // Pictures by resource path: SVG rasterised at the size it is drawn (in size
 // steps, cached per step), PNG loaded once. Missing pictures are logged once.
 class texture_cache {
 public:
-    explicit texture_cache(SDL_Renderer* r) : renderer_(r) {}
+    // `format`: the pixel format pictures are kept in, the output's own
+    // channel order, so drawing them converts nothing.
+    texture_cache(SDL_Renderer* r, uint32_t format) : renderer_(r), format_(format) {}
     ~texture_cache();
     texture_cache(const texture_cache&) = delete;
     texture_cache& operator=(const texture_cache&) = delete;
@@ -56,7 +65,13 @@ public:
     static int bucket_for(float pixels);
     // The picture rasterised at size step `bucket`; null when missing.
     const texture* get(std::string_view path, int bucket, bool greyed = false);
+    // The picture (SVG only) rasterised at exactly w x h pixels, to be drawn
+    // without scaling. The worker makes it: null until it is ready, while the
+    // caller draws a size step, and for a missing or PNG picture.
+    // `never` is set when there will be none (a PNG, a missing picture).
+    const texture* exact(std::string_view path, int w, int h, bool greyed, bool& never);
     size_t size() const { return textures_.size(); }
+    uint32_t format() const { return format_; }
 
     // --- rasterising ahead of the first draw ---
     // Queues a picture for a worker thread to rasterise, so its first draw
@@ -89,11 +104,14 @@ private:
         std::string path;
         int bucket = 0;
         bool greyed = false;
+        int w = 0, h = 0;              // an exact size, or 0 x 0 for the size step
         std::string file;              // set by the worker
         SDL_Surface* pixels = nullptr; // set by the worker; null when it could not
     };
     const picture_info& info(std::string_view path);
     static std::string key_of(std::string_view path, int bucket, bool greyed);
+    static std::string exact_key_of(std::string_view path, int w, int h, bool greyed);
+    void queue(job j);
     const texture* upload(std::string key, SDL_Surface* pixels, const std::string& file);
     // The worker's pixels for `key`, waiting while it has the picture in hand;
     // null when it was not queued or not started (then dropped from the queue).
@@ -102,6 +120,7 @@ private:
     void stop_worker();
 
     SDL_Renderer* renderer_;
+    uint32_t format_;
     std::map<std::string, picture_info, std::less<>> infos_;
     std::map<std::string, texture, std::less<>> textures_;
 
@@ -143,15 +162,28 @@ public:
     renderer(const renderer&) = delete;
     renderer& operator=(const renderer&) = delete;
 
-    // A resizable, high-DPI window with vsync; fails with a message when there is no display.
-    static result<std::unique_ptr<renderer>> create_window(const char* title, int w, int h);
+    // Which of SDL's renderers a window draws with: the fastest there is (a
+    // real GPU's, else the software renderer, which beats GL emulated in
+    // software), or one forced.
+    enum class choice { automatic, software, gpu };
+    // A resizable, high-DPI window; with vsync where the renderer has it. Fails
+    // with a message when there is no display. The choice is logged.
+    static result<std::unique_ptr<renderer>> create_window(const char* title, int w, int h,
+                                                           choice which = choice::automatic);
     // Offscreen (software) rendering, for headless screenshots and tests.
     static result<std::unique_ptr<renderer>> create_offscreen(int w, int h);
 
     int width() const { return w_; }
     int height() const { return h_; }
     SDL_Window* window() const { return window_; }
+    // Whether presenting waits for the display's refresh, and that rate (0 unknown).
+    bool vsync() const { return vsync_; }
+    int refresh_rate() const;
+    // The SDL renderer's name ("software", "opengl", ...).
+    const char* renderer_name() const;
     SDL_Renderer* native() const { return renderer_; }
+    // The pixel format textures drawn here are made in (the output's own).
+    uint32_t pixel_format() const { return pixel_format_; }
     texture_cache& textures() { return *textures_; }
     // Rereads the output size (after a window resize) and tells the engine's
     // camera, which fits its view again when the size has changed.
@@ -168,6 +200,18 @@ public:
     // window does this as it opens. The kept list is written as the renderer goes.
     void begin_warmup(const std::filesystem::path& kept, const std::filesystem::path& shipped);
     static constexpr double k_warm_margin_ms = 4.0;
+    static constexpr double k_min_warm_ms = 0.5;
+    // Frames a picture keeps one whole-pixel size before it is rasterised at
+    // exactly that size (a scale tween changes it every frame and never is).
+    static constexpr int k_steady_frames = 12;
+    // Whether pictures that keep their size are drawn from rasters of exactly
+    // that size; windows do, offscreen drawing keeps the size steps.
+    bool exact_sizes = false;
+    // SDL's software renderer makes temporary surfaces for every filtered
+    // scaled, turned or mirrored copy: with this set (windows on the software
+    // renderer), a scaled copy samples the nearest pixel and a turned or
+    // mirrored one is drawn as a textured quad, which allocate nothing.
+    bool copies_without_temporaries = false;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
@@ -177,7 +221,15 @@ public:
 
     // Drawing helpers for passes and widgets.
     void draw_texture(const texture& t, const rect& dst_screen, float angle_deg, bool flip_x, bool flip_y, color tint);
+    // The exact raster to draw instead of a size step when the picture has
+    // kept the whole-pixel size `w` x `h` (null: draw the step). Asks the
+    // worker for it the first time the size has been steady.
+    const texture* steady_picture(steady_size& s, std::string_view path, bool greyed, float w, float h);
     void fill_rect(const rect& dst_screen, color c);
+    // One white pixel, for shapes filled with their vertices' colours: SDL's
+    // software renderer fills a blended untextured triangle through a
+    // temporary surface, a textured one in place.
+    SDL_Texture* white_texture();
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
 
@@ -206,8 +258,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* world_layer_ = nullptr;
+    SDL_Texture* white_ = nullptr;
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
+    uint32_t pixel_format_ = 0;
+    bool vsync_ = false;
     std::string drawn_scene_;  // the scene of the last frame drawn, and its frames so far
     int scene_frames_ = 0;
     std::unique_ptr<picture_warmup> warmup_;

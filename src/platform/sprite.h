@@ -7,6 +7,7 @@
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/steady_size.h"
 
 namespace pb {
 
@@ -58,6 +59,9 @@ public:
         int bucket = -1;
         vec2 natural_px{};
         bool resolved = false;
+        // The texture belongs to an effect (pixelation), which keeps it current.
+        bool owned_by_effect = false;
+        steady_size steady;
     };
     cache& draw_cache() { return cache_; }
 

@@ -15,6 +15,7 @@
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/steady_size.h"
 
 namespace pb {
 
@@ -134,6 +135,7 @@ public:
         int bucket = -1;
         bool greyed = false;
         vec2 natural_px{};
+        steady_size steady;
     } cache;
 
 private:

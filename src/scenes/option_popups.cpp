@@ -60,10 +60,12 @@ constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
 constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
 
 float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
-// The second page has five rows: a little lower and closer, so the last
+// The second page has six rows: a little lower and closer, so the last
 // keeps clear of the card's frame.
-constexpr pb::vec2 k_more_row{680, 72};
-constexpr float k_more_row_gap = 82.0f;
+constexpr pb::vec2 k_more_row{680, 64};
+constexpr float k_more_row_gap = 70.0f;
+constexpr pb::vec2 k_more_row_text{300, 62};
+constexpr pb::vec2 k_rate_btn{168, 58};
 float more_row_y(size_t i) { return k_row_top + 2.0f - k_more_row_gap * static_cast<float>(i); }
 
 // A row of a page: the inner panel with its icon.
@@ -151,9 +153,17 @@ void build_options(pb::game_object& canvas) {
         pb::game_object& srow = option_row(more, "optionrow" + n, more_row_y(i + 2),
                                              mgr.images[optionpopupmgr::k_volumeicon + 2 + i], k_more_row);
         mgr.texts[optionpopupmgr::k_settingtext + 2 + i] =
-            &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), k_text_size, pb::text_align::middle_left);
+            &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_more_row_text), k_text_size, pb::text_align::middle_left);
         mgr.toggles.push_back(&option_switch(srow, screen_switches[i]));
     }
+    // The frame rate: one button stepping through the rates, showing the chosen one.
+    pb::game_object& frow = option_row(more, "optionrow7", more_row_y(5), mgr.images[optionpopupmgr::k_volumeicon + 5], k_more_row);
+    mgr.images[optionpopupmgr::k_volumeicon + 5]->set_picture("ui/icon_play");
+    mgr.texts[optionpopupmgr::k_ratecaption] =
+        &ink(frow, "optiontext7", centred({k_row_text_x, 0}, k_more_row_text), k_text_size, pb::text_align::middle_left);
+    pb::ui_button& rate = button(frow, "fpsbtn", centred({k_switch_x - 20.0f, 0}, k_rate_btn), "ui/button_yellow");
+    mgr.texts[optionpopupmgr::k_ratetext] = &label(rate.owner(), "label", centred({0, 2}, {k_rate_btn.x - 16, k_rate_btn.y - 8}), k_small_text_size);
+    mgr.btns.push_back(&rate);
 
     // The tabs, over both pages.
     static constexpr const char* tabs[2] = {"tab1btn", "tab2btn"};

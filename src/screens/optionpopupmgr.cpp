@@ -1,6 +1,8 @@
 #include "screens/optionpopupmgr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/display.h"
 #include "platform/engine.h"
@@ -69,7 +71,9 @@ void optionpopupmgr::SetLanguage() {
             texts[k_settingtext + i]->set_text(entry(g.settingwords, i));
     for (size_t i = 0; i < 2; ++i)
         if (k_tabtext + i < texts.size() && texts[k_tabtext + i]) texts[k_tabtext + i]->set_text(entry(g.settingwords, 5 + i));
+    if (k_ratecaption < texts.size() && texts[k_ratecaption]) texts[k_ratecaption]->set_text(entry(g.settingwords, 7));
     ShowVolumes();
+    ShowFrameRate();
 }
 
 void optionpopupmgr::ShowSwitches() {
@@ -86,6 +90,7 @@ void optionpopupmgr::ShowSwitches() {
         if (sliders[i]) sliders[i]->set_value(static_cast<float>(volumes[i]), false);
     ShowIcons();
     ShowVolumes();
+    ShowFrameRate();
 }
 
 void optionpopupmgr::ShowIcons() {
@@ -104,6 +109,12 @@ void optionpopupmgr::ShowVolumes() {
         if (k_volumeicon + i < images.size() && images[k_volumeicon + i])
             images[k_volumeicon + i]->set_picture(k_volume_icons[i][volumes[i] > 0 ? 0 : 1]);
     }
+}
+
+void optionpopupmgr::ShowFrameRate() {
+    if (k_ratetext >= texts.size() || !texts[k_ratetext]) return;
+    const globalsingleton& g = globalsingleton::Instance();
+    texts[k_ratetext]->set_text(g.framerate > 0 ? std::to_string(g.framerate) : entry(g.settingwords, 8));
 }
 
 void optionpopupmgr::ShowPage(int page) {
@@ -200,6 +211,15 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
         ShowPage(0);
     } else if (btnname == "tab2btn") {
         ShowPage(1);
+    } else if (btnname == "fpsbtn") {
+        // The next rate, after unlimited the first again; paced from the next frame.
+        globalsingleton& g = globalsingleton::Instance();
+        const auto* rates = globalsingleton::k_framerates;
+        const auto* end = rates + std::size(globalsingleton::k_framerates);
+        const auto* at = std::find(rates, end, g.framerate);
+        g.framerate = at == end || at + 1 == end ? rates[0] : at[1];
+        g.ApplySettings();
+        ShowFrameRate();
     }
 }
 

@@ -7,18 +7,18 @@
 //
 // Two pages behind the tabs "tab1btn" and "tab2btn": the switches and the
 // language, then the settings beyond them (music and sound volumes, screen
-// shake, flashes, fullscreen), which also act at once and are saved with the
-// rest. The popup opens on the first page.
+// shake, flashes, fullscreen, frame rate), which also act at once and are
+// saved with the rest. The popup opens on the first page.
 //
 // Controls: texts 0..2 the words "Sound", "Music", "Graphics", texts 3..7 the
-// second page's captions, 8 and 9 the tabs', 10 and 11 the volumes in
-// percent; toggles 0..2 "Toggle1" (sound effects), "Toggle2" (music),
+// second page's captions (the frame rate's is text 13), 8 and 9 the tabs',
+// 10 and 11 the volumes in percent, 12 the frame rate; toggles 0..2 "Toggle1" (sound effects), "Toggle2" (music),
 // "Toggle3" (graphics), 3..5 "Toggle4" (screen shake), "Toggle5" (flashes),
 // "Toggle6" (fullscreen); sliders 0 and 1 "bgmslider" and "sfxslider"
-// (0..100); images[0] the chosen language's picture, images 1..3 and 4..8
+// (0..100); images[0] the chosen language's picture, images 1..3 and 4..9
 // the rows' icons (each shows its on or off picture); buttons "leftbtn",
 // "rightbtn", "closebtn", "enbtn", "krbtn", "jpbtn", "cnbtn", "tab1btn",
-// "tab2btn".
+// "tab2btn", "fpsbtn" (the next frame rate: 30, 60, 120, unlimited).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,9 +31,11 @@ public:
     static constexpr size_t k_settingtext = 3;  // texts of the second page's rows
     static constexpr size_t k_tabtext = 8;
     static constexpr size_t k_percenttext = 10;
-    static constexpr size_t k_textcount = 12;
+    static constexpr size_t k_ratetext = 12;     // the frame-rate button's label
+    static constexpr size_t k_ratecaption = 13;  // and its row's caption
+    static constexpr size_t k_textcount = 14;
     static constexpr size_t k_volumeicon = 4;  // images of the second page's rows
-    static constexpr size_t k_imagecount = 9;
+    static constexpr size_t k_imagecount = 10;
 
     // The two pages and their tabs, set by the scene.
     std::array<pb::game_object*, 2> pages{};
@@ -75,6 +77,7 @@ protected:
 private:
     void ShowIcons();
     void ShowVolumes();
+    void ShowFrameRate();
     // Saves everything, then the new language, and restarts.
     void ChangeLanguage(int32_t language);
 

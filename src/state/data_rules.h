@@ -61,7 +61,7 @@ inline constexpr std::array<text_list, 8> text_lists = {{
     {"words", 33},
     {"message", 7},
     {"questmessage", 13},
-    {"settings", 7},
+    {"settings", 9},
     {"battle", 5},
     {"screens", 51},
 }};

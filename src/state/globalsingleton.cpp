@@ -252,6 +252,7 @@ void globalsingleton::WriteData(save_batch& b) const {
         b.put("isshake", isshake);
         b.put("isflash", isflash);
         b.put("isfullscreen", isfullscreen);
+        b.put("framerate", framerate);
         assert(defaultunit.size() >= Constants::TOTALUNIT);
         const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
         for (int32_t i = 0; i < units; ++i) {
@@ -337,6 +338,9 @@ void globalsingleton::LoadData() {
     isshake = store.get_bool("isshake", isshake);
     isflash = store.get_bool("isflash", isflash);
     isfullscreen = store.get_bool("isfullscreen", isfullscreen);
+    // A rate the options do not offer (an edited file) reads as the default.
+    framerate = store.get_int("framerate", framerate);
+    if (std::find(std::begin(k_framerates), std::end(k_framerates), framerate) == std::end(k_framerates)) framerate = 60;
     nowstage = ranged("nowstage", nowstage, 0, Constants::TOTALSTAGE - 1);
     isreview = store.get_bool("isreview", isreview);
     wstate = ranged("wstate", wstate, 0, k_maxwstate);
@@ -387,6 +391,7 @@ void globalsingleton::ApplySettings() const {
     pb::audio().set_bus_level(pb::audio_bus::effects, static_cast<float>(std::clamp(sfxvolume, 0, 100)) / 100.0f);
     pb::set_motion_settings({.shake = isshake, .flashes = isflash});
     pb::set_fullscreen(isfullscreen);
+    pb::set_target_frame_rate(framerate);
 }
 
 pb::status globalsingleton::SaveAll() {

@@ -73,6 +73,10 @@ public:
     bool isshake = true;        // screen shake shown; saved "isshake"
     bool isflash = true;        // screen flashes shown; saved "isflash"
     bool isfullscreen = false;  // the window fills the screen; saved "isfullscreen"
+    // Frames per second the window is held to: one of k_framerates, 0 for
+    // unlimited (vsync, if any, still paces); saved "framerate".
+    static constexpr int32_t k_framerates[4] = {30, 60, 120, 0};
+    int32_t framerate = 60;
     GAMEMODE gmode = infinity_mode;
     REALWORLDSTATE realwstate = real_start;
 

@@ -20,7 +20,7 @@ std::vector<pb::key_rule> build_rules() {
         {"ishighquality", value_kind::boolean},
         {"bgmvolume", value_kind::int32},        {"sfxvolume", value_kind::int32},
         {"isshake", value_kind::boolean},        {"isflash", value_kind::boolean},
-        {"isfullscreen", value_kind::boolean},
+        {"isfullscreen", value_kind::boolean},  {"framerate", value_kind::int32},
         {"windowx", value_kind::int32},          {"windowy", value_kind::int32},
         {"windoww", value_kind::int32},          {"windowh", value_kind::int32},
     };

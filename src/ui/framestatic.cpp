@@ -1,8 +1,10 @@
 #include "ui/framestatic.h"
 
 #include "platform/display.h"
+#include "state/globalsingleton.h"
 
 void FrameStatic::awake() {
-    pb::set_target_frame_rate(k_targetframerate);
+    // The player's choice where there is one (the options' frame rate).
+    pb::set_target_frame_rate(globalsingleton::Instance().framerate);
     pb::set_screen_sleep(false);
 }

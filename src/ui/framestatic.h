@@ -1,6 +1,6 @@
 #pragma once
-// Asks for 60 frames per second and a screen that never dims or sleeps, once,
-// when created; the settings stay for the whole process.
+// Asks for the player's frame rate (60 by default) and a screen that never
+// dims or sleeps, once, when created; the settings stay for the whole process.
 #include "platform/behaviour.h"
 
 class FrameStatic : public pb::behaviour {

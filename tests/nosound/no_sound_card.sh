@@ -28,6 +28,8 @@ if grep -qi 'alsa lib' "$work/err.txt" "$work/out.txt"; then fail "ALSA printed 
 # The libraries' messages are not lost: they are in the debug log.
 "$exe" --frames 5 --data-dir "$work/data" --log-level debug >/dev/null 2>"$work/debug.txt" || fail "debug run exited $?"
 grep -q '^\[pellbrook\] debug: ALSA ' "$work/debug.txt" || { cat "$work/debug.txt" >&2; fail "ALSA's messages are not in the debug log"; }
+# So is the renderer the window chose, and why.
+grep -q '^\[pellbrook\] debug: renderer: ' "$work/debug.txt" || { cat "$work/debug.txt" >&2; fail "the renderer's choice is not in the debug log"; }
 if grep -q '^ALSA lib' "$work/debug.txt"; then fail "ALSA printed to the console at debug level"; fi
 
 # Headless plays no sound and says nothing about it.

@@ -68,6 +68,7 @@ protected:
         g().bgmvolume = g().sfxvolume = 100;
         g().isshake = g().isflash = true;
         g().isfullscreen = false;
+        g().framerate = 60;
         g().ApplySettings();
         h.emplace(1);
         h->eng().register_scene("options", [this](pb::engine& e) { build_scene(e, builds); });
@@ -79,6 +80,7 @@ protected:
         g().bgmvolume = g().sfxvolume = 100;
         g().isshake = g().isflash = true;
         g().isfullscreen = false;
+        g().framerate = 60;
         g().ApplySettings();
         pb::progress_store().close();
         std::error_code ec;
@@ -195,6 +197,24 @@ TEST_F(options_test, the_volume_sliders_are_heard_while_dragged_and_the_screen_s
     // The next opening starts on the first page.
     open_options();
     EXPECT_EQ(opt().shownpage(), 0);
+}
+
+TEST_F(options_test, the_frame_rate_button_steps_through_the_rates_paces_at_once_and_is_saved_on_close) {
+    open_options();
+    play("press tab2btn\nwait 15\n");
+    const pb::ui_text& shown = *opt().texts[optionpopupmgr::k_ratetext];
+    EXPECT_EQ(shown.text(), "60");
+    EXPECT_EQ(opt().texts[optionpopupmgr::k_ratecaption]->text(), "Frame rate");
+    // 60 -> 120 -> unlimited -> 30 -> 60, each in force at once.
+    const struct { int rate; const char* label; } steps[] = {{120, "120"}, {0, "Unlimited"}, {30, "30"}, {60, "60"}};
+    for (const auto& s : steps) {
+        play("press fpsbtn\nwait 30\n");
+        EXPECT_EQ(g().framerate, s.rate);
+        EXPECT_EQ(pb::target_frame_rate(), s.rate);
+        EXPECT_EQ(shown.text(), s.label);
+    }
+    play("press fpsbtn\nwait 30\npress closebtn\nwait 30\n");
+    EXPECT_EQ(pb::progress_store().get_int("framerate", -1), 120);
 }
 
 TEST_F(options_test, the_switches_start_from_the_options_in_memory) {

@@ -267,3 +267,54 @@ TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture with a different colour in each quarter, so a mirror or a turn
+// shows where each quarter lands.
+TEST_F(Render, TurnedAndMirroredCopiesAsQuadsLandWhereSdlsOwnCopiesDo) {
+    const fs::path root = fs::temp_directory_path() / ("pb_render_quads_" + std::to_string(::getpid()));
+    fs::create_directories(root / "test");
+    std::ofstream(root / "test" / "quarters.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect x=\"0\" y=\"0\" width=\"50\" height=\"50\" fill=\"#ff0000\"/><rect x=\"50\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\"/>"
+           "<rect x=\"0\" y=\"50\" width=\"50\" height=\"50\" fill=\"#0000ff\"/><rect x=\"50\" y=\"50\" width=\"50\" height=\"50\" fill=\"#ffffff\"/></svg>";
+    pb::set_asset_root(root);
+    const pb::texture* t = view->textures().get("test/quarters", 128);
+    ASSERT_NE(t, nullptr);
+    struct copy_case {
+        const char* what;
+        float angle;
+        bool flip_x, flip_y;
+    };
+    const copy_case cases[] = {{"mirrored", 0, true, false}, {"upside down", 0, false, true}, {"turned 90", 90, false, false},
+                               {"turned 30 and mirrored", 30, true, false}, {"scaled across the edge", 0, false, false}};
+    for (const copy_case& c : cases) {
+        const bool across = std::string(c.what) == "scaled across the edge";
+        const pb::rect d = across ? pb::rect{-40, 300, 200, 200} : pb::rect{200, 200, 200, 200};
+        uint32_t sdl[4] = {}, quad[4] = {};
+        for (bool quads : {false, true}) {
+            view->copies_without_temporaries = quads;
+            SDL_SetRenderDrawColor(view->native(), 0, 0, 0, 255);
+            SDL_RenderClear(view->native());
+            view->draw_texture(*t, d, c.angle, c.flip_x, c.flip_y, pb::color::white());
+            pixels p(*view);
+            // Points well inside each quarter of the drawn square (away from the edges, which
+            // filtering and sampling treat differently).
+            const float k[4][2] = {{0.3f, 0.3f}, {0.7f, 0.3f}, {0.3f, 0.7f}, {0.7f, 0.7f}};
+            for (int q = 0; q < 4; ++q) {
+                // The sample point turns with the copy, about its centre.
+                const float a = pb::deg_to_rad(c.angle);
+                const float ox = (k[q][0] - 0.5f) * d.w, oy = (k[q][1] - 0.5f) * d.h;
+                const int x = int(d.x + d.w * 0.5f + ox * std::cos(a) - oy * std::sin(a));
+                const int y = int(d.y + d.h * 0.5f + ox * std::sin(a) + oy * std::cos(a));
+                (quads ? quad : sdl)[q] = p.at(std::max(0, x), y);
+            }
+        }
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(quad[q], sdl[q]) << c.what << ", quarter " << q;
+    }
+    view->copies_without_temporaries = false;
+    fs::remove_all(root);
+}
+
+}  // namespace

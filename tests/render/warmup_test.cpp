@@ -160,6 +160,56 @@ TEST_F(Warmup, WorkerPicturesDrawAsTheOnesMadeOnDemand) {
     EXPECT_GT(p.at(250, 50)[0], 0);
 }
 
+TEST_F(Warmup, APictureThatKeepsItsSizeIsDrawnFromARasterOfExactlyThatSize) {
+    std::ofstream(root / "test" / "ring.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 50\"><circle cx=\"50\" cy=\"25\" r=\"20\" "
+           "fill=\"#00ff00\"/></svg>";
+    view->exact_sizes = true;
+    struct fit_case {
+        const char* picture;
+        float w, h;        // the size drawn, fractional as layouts give it
+        int exact_w, exact_h;
+        bool opaque;
+    };
+    // An opaque square stretched to another shape (filtered once, at raster
+    // time), and a round picture with transparent corners at its own shape.
+    const fit_case cases[] = {{"test/red", 300.4f, 120.6f, 300, 121, true}, {"test/ring", 77.0f, 38.5f, 77, 39, false}};
+    for (const fit_case& c : cases) {
+        pb::steady_size steady;
+        const pb::texture* t = nullptr;
+        for (int frame = 0; frame <= pb::renderer::k_steady_frames; ++frame) {
+            t = view->steady_picture(steady, c.picture, false, c.w, c.h);
+            EXPECT_EQ(t, nullptr) << c.picture << ": steady only after " << pb::renderer::k_steady_frames << " frames";
+        }
+        warm_all();
+        t = view->steady_picture(steady, c.picture, false, c.w, c.h);
+        ASSERT_NE(t, nullptr) << c.picture;
+        EXPECT_EQ(t->w, c.exact_w) << c.picture;
+        EXPECT_EQ(t->h, c.exact_h) << c.picture;
+        EXPECT_EQ(t->opaque, c.opaque) << c.picture;
+        // A size that changes (a tween) drops it at once and asks for nothing.
+        EXPECT_EQ(view->steady_picture(steady, c.picture, false, c.w + 3.0f, c.h), nullptr);
+        EXPECT_EQ(view->textures().pending(), 0u);
+    }
+    // The opaque square, drawn at its own size, covers exactly its pixels.
+    bool never = false;
+    const pb::texture* red = view->textures().exact("test/red", 300, 121, false, never);
+    ASSERT_NE(red, nullptr);
+    view->draw_texture(*red, {10, 10, 300, 121}, 0, false, false, pb::color::white());
+    pixels p(*view);
+    EXPECT_EQ(p.at(10, 10)[0], 255);
+    EXPECT_EQ(p.at(309, 130)[0], 255);
+    EXPECT_NE(p.at(310, 131)[0], 255) << "nothing drawn beyond it";
+    // Nothing exact exists for a missing picture, and it is not asked for again.
+    EXPECT_EQ(view->textures().exact("test/missing", 10, 10, false, never), nullptr);
+    EXPECT_TRUE(never);
+    // Offscreen drawing keeps the size steps.
+    view->exact_sizes = false;
+    pb::steady_size off;
+    for (int frame = 0; frame <= 2 * pb::renderer::k_steady_frames; ++frame)
+        EXPECT_EQ(view->steady_picture(off, "test/red", false, 50, 50), nullptr);
+}
+
 TEST_F(Warmup, PictureAskedForWhileQueuedIsMadeOnceAndLeavesTheQueue) {
     pb::texture_cache& cache = view->textures();
     for (int b : {16, 24, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 768, 1024}) cache.prefetch("test/red", b);

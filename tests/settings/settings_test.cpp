@@ -106,6 +106,7 @@ struct stored_case {
     std::vector<std::pair<std::string, bool>> bools;
     int music, sound;
     bool shake, flashes, fullscreen;
+    int framerate = 60;
 };
 
 class StoredSettings : public Settings, public ::testing::WithParamInterface<stored_case> {};
@@ -141,15 +142,20 @@ TEST_P(StoredSettings, LoadAndReachThePlatform) {
     EXPECT_EQ(pb::current_motion_settings().shake, c.shake);
     EXPECT_EQ(pb::current_motion_settings().flashes, c.flashes);
     EXPECT_EQ(pb::fullscreen(), c.fullscreen);
+    EXPECT_EQ(state.framerate, c.framerate);
+    EXPECT_EQ(pb::target_frame_rate(), c.framerate) << "the loop is paced at the stored rate";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, StoredSettings,
     ::testing::Values(stored_case{"older_save_without_the_keys", {}, {}, 100, 100, true, true, false},
                       stored_case{"every_setting_changed",
-                                  {{"bgmvolume", 35}, {"sfxvolume", 0}},
+                                  {{"bgmvolume", 35}, {"sfxvolume", 0}, {"framerate", 120}},
                                   {{"isshake", false}, {"isflash", false}, {"isfullscreen", true}},
-                                  35, 0, false, false, true},
+                                  35, 0, false, false, true, 120},
+                      stored_case{"unlimited_frame_rate", {{"framerate", 0}}, {}, 100, 100, true, true, false, 0},
+                      stored_case{"a_frame_rate_the_options_do_not_offer_reads_as_60", {{"framerate", 45}}, {}, 100, 100,
+                                  true, true, false, 60},
                       stored_case{"volumes_out_of_range_are_clamped", {{"bgmvolume", 250}, {"sfxvolume", -7}}, {}, 100, 0,
                                   true, true, false}),
     [](const ::testing::TestParamInfo<stored_case>& i) { return std::string(i.param.name); });

@@ -103,7 +103,7 @@ inline void write_data(const fs::path& root, const std::string& lng = "en") {
     // the two share texts (5 and 6) carry "#" for the number
     write_file(dir / "message.txt", lines(lng + "-message", 5) + "\nshare #\nshare # too");
     write_file(dir / "questmessage.txt", quest_texts(lng));
-    write_file(dir / "settings.txt", lines(lng + "-setting", 7));
+    write_file(dir / "settings.txt", lines(lng + "-setting", 9));
     write_file(dir / "battle.txt", lines(lng + "-battle", 5));
     write_file(dir / "screens.txt", lines(lng + "-screen", 51));
     write_file(root / "data/common/units.json", units_table().dump());

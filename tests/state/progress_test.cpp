@@ -35,7 +35,7 @@ TEST(SavedProgress, FirstStartWritesEveryKeyAndCreatesThreeQuests) {
         if (rule.key.starts_with("window")) continue;
         EXPECT_TRUE(p.file.store().has(rule.key)) << rule.key;
     }
-    EXPECT_EQ(SavedKeyTypes().size(), 11u + 5u + 4u + 27u + 15u + 6u + 1u);
+    EXPECT_EQ(SavedKeyTypes().size(), 11u + 6u + 4u + 27u + 15u + 6u + 1u);
 
     // The first writes hold the starting values.
     auto& store = p.file.store();
