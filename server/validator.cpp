@@ -24,11 +24,8 @@ std::string game_reason(const std::string& err) {
         if (close != std::string::npos) line = line.substr(close + 3);
     } else {
         // "… /tmp/…/replay.pbreplay …" names the sandbox: drop the path.
-        const size_t at = line.find("/replay.pbreplay");
-        if (at != std::string::npos) {
-            const size_t from = line.rfind(' ', at);
-            line.erase(from == std::string::npos ? 0 : from + 1, at + 16 - (from == std::string::npos ? 0 : from + 1));
-        }
+        const std::string path = "../replay.pbreplay ";
+        if (const size_t at = line.find(path); at != std::string::npos) line.erase(at, path.size());
     }
     return line.empty() ? "the game refused the replay" : line;
 }
