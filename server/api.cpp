@@ -44,8 +44,8 @@ struct player {
 class api {
 public:
     api(connection_pool& pool, const api_def& def)
-        : pool_(pool), def_(def), per_address_(def.per_address_per_minute, std::max(10.0, def.per_address_per_minute / 6)),
-          per_key_(def.per_key_per_minute, std::max(10.0, def.per_key_per_minute / 6)) {}
+        : pool_(pool), def_(def), per_address_(def.per_address_per_minute, std::max(10.0, def.per_address_per_minute / 2)),
+          per_key_(def.per_key_per_minute, std::max(10.0, def.per_key_per_minute / 2)) {}
 
     void install(httplib::Server& s) {
         s.Get("/v1/health", [this](const auto& q, auto& r) { guarded(q, r, [&] { health(r); }); });

@@ -410,6 +410,8 @@ void online_client::note_contact() {
     std::lock_guard lock(m_);
     failures_ = 0;
     next_contact_ = 0;
+    // "Cannot reach" is over once the server answers; a refusal stays until the next one.
+    if (st_.offline) st_.last_error.clear();
     st_.offline = false;
 }
 
@@ -527,7 +529,7 @@ void online_client::deliver_pending() {
 void online_client::poll_reports() {
     const http_answer a = request("GET", "/v1/reports", "", true);
     if (a.status != 200) {
-        if (a.status == 0 || a.status >= 500) note_failure(a);
+        if (a.status == 0 || a.status == 429 || a.status >= 500) note_failure(a);
         return;
     }
     const json j = json::parse(a.body, nullptr, false);
@@ -560,16 +562,21 @@ void online_client::poll_reports() {
 void online_client::fetch() {
     std::vector<online_board> boards;
     json cache;
+    // A fetch that fails is asked for again, after the back-off.
+    const auto again = [this] {
+        std::lock_guard lock(m_);
+        want_fetch_ = true;
+    };
     for (size_t i = 0; i < std::size(online::k_boards); ++i) {
         const http_answer a = request("GET", std::string("/v1/boards/") + k_board_paths[i], "", true);
-        if (a.status != 200) { note_failure(a); return; }
+        if (a.status != 200) { note_failure(a); again(); return; }
         const json j = json::parse(a.body, nullptr, false);
-        if (!j.is_object()) { note_failure({a.status, "", "the server's board is not JSON"}); return; }
+        if (!j.is_object()) { note_failure({a.status, "", "the server's board is not JSON"}); again(); return; }
         boards.push_back(board_from(j, online::k_boards[i]));
         cache[k_board_paths[i]] = j;
     }
     const http_answer a = request("GET", "/v1/achievements", "", true);
-    if (a.status != 200) { note_failure(a); return; }
+    if (a.status != 200) { note_failure(a); again(); return; }
     const json j = json::parse(a.body, nullptr, false);
     std::vector<online_achievement> achs;
     if (j.is_object() && j.contains("achievements") && j["achievements"].is_array())
@@ -620,7 +627,7 @@ void online_client::run() {
             lock.lock();
         }
         // Wake for new work, the back-off's end, or every half second while reports are being validated.
-        const int64_t wait_ms = !on ? 1000 : st_.queued > 0 ? 300 : next_contact_ > unix_now() ? 500 : 1000;
+        const int64_t wait_ms = !on ? 1000 : st_.queued > 0 ? 500 : 1000;
         // (A fetch asked for during the back-off waits for its end.)
         cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] {
             const bool can = !st_.server.empty() && st_.opted_in && unix_now() >= next_contact_;

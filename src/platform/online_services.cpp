@@ -231,7 +231,13 @@ void install_online_services(const online_services_def& def) {
     });
 }
 
-void uninstall_online_services() { g_client.reset(); }
+// What the client said last, for the dump written after the game has quit.
+online_status g_final;
+
+void uninstall_online_services() {
+    if (g_client) g_final = g_client->state();
+    g_client.reset();
+}
 
 online_client* online_services_client() { return g_client.get(); }
 
@@ -258,7 +264,7 @@ void set_online_text_source(std::function<online_texts()> source) { g_texts = st
 
 nlohmann::ordered_json online_dump() {
     nlohmann::ordered_json j;
-    const online_status s = g_client ? g_client->state() : online_status{};
+    const online_status s = g_client ? g_client->state() : g_final;
     j["server"] = s.server;
     j["opted_in"] = s.opted_in;
     j["signed_in"] = s.signed_in;
