@@ -28,11 +28,13 @@ as=(); user_opt=()
 if [ "$(id -u)" -eq 0 ]; then as=(runuser -u nobody --); user_opt=(--user nobody); fi
 sql() { "${as[@]}" psql "$db" -Atc "$1"; }
 memory=(); [ -n "${PB_SANITIZED:-}" ] && memory=(--replay-memory 0)
+# The validators' sandbox folders appear here, so the test can see a validation begin.
+tmp="$work/tmp"; mkdir -p "$tmp"; chmod 1777 "$tmp"
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 url="http://127.0.0.1:$port"
 
 start_server() {
-  setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" "${memory[@]}" \
+  TMPDIR="$tmp" setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" "${memory[@]}" \
     >>"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do curl -sf "$url/v1/health" >/dev/null && return 0; sleep 0.1; done
@@ -153,19 +155,27 @@ echo "ok: the report made while the server was down arrived once it was back, on
 rb2="$(ls -t "$B"/replays/*.pbreplay | head -1)"
 b2score="$(sed -n 's/.* score=\([0-9]*\).*/\1/p' "$work/b2.line")"; b2turns="$(sed -n 's/.* turns=\([0-9]*\).*/\1/p' "$work/b2.line")"
 validator="$(sed -n 's/.*validator \([0-9]*\) started.*/\1/p' "$work/server.log" | tail -1)"
-# Hold the validator's game as soon as it starts, so the kill falls inside the validation.
-out="$("$tool" "$url" "$kb" report "$rb2" endless 1 "$b2score" "$b2turns")"
-id="$(report_id "$out")"
-held=""
-for _ in $(seq 2000); do
-  held="$(pgrep -P "$validator" || true)"
-  [ -n "$held" ] && kill -STOP "$held" && break
+# Freeze the validator the moment its sandbox folder appears: its transaction
+# holds the report; freeze its game too if it has started one.
+shopt -s nullglob
+"$tool" "$url" "$kb" report "$rb2" endless 1 "$b2score" "$b2turns" >"$work/b2.report" &
+seen=""; SECONDS=0
+while [ $SECONDS -lt 20 ]; do
+  boxes=("$tmp"/pellbrook-validate-*)
+  if [ ${#boxes[@]} -gt 0 ]; then kill -STOP "$validator"; seen=1; break; fi
 done
-[ -n "$held" ] || fail "the validator's game was not seen"
+wait $!
+[ -n "$seen" ] || fail "no validation was seen to begin"
+id="$(report_id "$(cat "$work/b2.report")")"
+held="$(pgrep -P "$validator" || true)"
+[ -n "$held" ] && kill -STOP "$held"
 [ "$(sql "SELECT state FROM reports WHERE id = $id")" = queued ] || fail "report $id was settled before the kill"
 kill -9 -- "-$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
-for _ in $(seq 50); do kill -0 "$held" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$held" 2>/dev/null && fail "the validator's game outlived its validator"
+gone() { [ ! -e "/proc/$1" ] || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+for p in "$validator" $held; do
+  for _ in $(seq 50); do gone "$p" && break; sleep 0.1; done
+  gone "$p" || fail "process $p (the validator or its game) outlived the kill"
+done
 [ "$(sql "SELECT state FROM reports WHERE id = $id")" = queued ] || fail "the killed validation left report $id settled"
 start_server
 wait_report "$kb" "$id" accepted >/dev/null
@@ -175,6 +185,6 @@ bad="$(sql "SELECT count(*) FROM scores s WHERE board = 'ATP Rank' AND value <> 
 [ "$bad" = 0 ] || fail "a total does not equal its player's accepted battles"
 [ "$(sql "SELECT value FROM scores s JOIN players p ON p.id = s.player_id WHERE board = 'ATP Rank' AND p.name = 'Tester B'")" = $((bscore + b2score)) ] \
   || fail "B's total is not the sum of B's two battles"
-echo "ok: a server killed mid-validation counted the report once after its restart"
+echo "ok: a server killed mid-validation (its game ${held:+started and }held) counted the report once after its restart"
 stop_server
 echo "all server end-to-end checks passed"
