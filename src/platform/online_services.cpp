@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 
+#include <SDL.h>
+
 #include "platform/desktop_overlay.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -109,7 +111,14 @@ struct screen_row {
 void show_rows(bool achievements, const std::vector<screen_row>& rows, const std::string& note) {
     const online_texts t = texts();
     game_object& panel = screen_panel(achievements ? "achievementscreen" : "leaderboardscreen", t.words[w_title], t);
-    overlay::text(panel, "note", {0, 222}, {820, 34}, note, 22, t.font);
+    // One or two lines: offline since when, or the last refusal (cut short).
+    std::string shown = note;
+    if (shown.size() > 160) {
+        size_t cut = 157;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+        shown = shown.substr(0, cut) + "...";
+    }
+    overlay::text(panel, "note", {0, 212}, {820, 56}, shown, 18, t.font).wrap = true;
     constexpr float row_gap = 64.0f;
     const size_t count = std::max<size_t>(rows.size(), 1);
     const float height = static_cast<float>(count) * row_gap;
@@ -258,6 +267,30 @@ void online_take_replay(const std::function<std::string()>& replay_text, const n
         return;
     }
     g_client->report(said, std::move(text));
+}
+
+std::string server_address() { return g_client ? g_client->stored_server() : std::string{}; }
+
+status set_server_address(std::string_view url) {
+    if (!g_client) return error{"the online services are off (no data folder)"};
+    std::string checked;
+    if (!url.empty()) {
+        auto u = check_server_address(url);
+        if (!u) return error{u.message()};
+        checked = *u;
+    }
+    g_client->set_server(checked);
+    return {};
+}
+
+status paste_server_address() {
+    char* clip = SDL_GetClipboardText();
+    std::string text = clip ? clip : "";
+    SDL_free(clip);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    if (text.empty()) return error{"the clipboard holds no address"};
+    return set_server_address(text);
 }
 
 void set_online_text_source(std::function<online_texts()> source) { g_texts = std::move(source); }

@@ -39,6 +39,13 @@ online_client* online_services_client();
 bool online_wants_replay();
 void online_take_replay(const std::function<std::string()>& replay_text, const nlohmann::ordered_json& battle);
 
+// The server address setting (the options' second page): the stored one, empty
+// for local services only. Setting checks the address; pasting takes it from
+// the clipboard. --server URL overrides the setting for one run.
+std::string server_address();
+status set_server_address(std::string_view url);
+status paste_server_address();
+
 // The words of the online screens in the player's language, by index
 // (assets/data/<language>/online.txt), and their font.
 struct online_texts {

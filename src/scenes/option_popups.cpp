@@ -61,6 +61,9 @@ float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
 constexpr pb::vec2 k_more_row{680, 72};
 constexpr float k_more_row_gap = 82.0f;
 float more_row_y(size_t i) { return k_row_top + 2.0f - k_more_row_gap * static_cast<float>(i); }
+// The server address: a low strip under the five rows, inside the frame.
+constexpr pb::vec2 k_server_row{680, 56};
+constexpr float k_server_row_y = -272.0f;
 
 // A row of a page: the inner panel with its icon.
 pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon,
@@ -148,6 +151,21 @@ void build_options(pb::game_object& canvas) {
         mgr.texts[optionpopupmgr::k_settingtext + 2 + i] =
             &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_row_text), k_text_size, pb::text_align::middle_left);
         mgr.toggles.push_back(&option_switch(srow, screen_switches[i]));
+    }
+
+    // Under them, the online leaderboards' server: the address (pasted, as a
+    // phone has no keyboard here) or "local only", and its two buttons.
+    {
+        pb::game_object& srow = image(more, "serverrow", centred({0, k_server_row_y}, k_server_row), "ui/panel_inner").owner();
+        mgr.serverlabel = &ink(srow, "serverlabel", centred({-200, 12}, {260, 28}), 22.0f, pb::text_align::middle_left);
+        mgr.servertext = &ink(srow, "servertext", centred({-130, -13}, {400, 26}), 20.0f, pb::text_align::middle_left);
+        static constexpr const char* names[2] = {"serverpastebtn", "serverclearbtn"};
+        for (size_t i = 0; i < 2; ++i) {
+            pb::ui_button& b = button(srow, names[i], centred({180.0f + 130.0f * static_cast<float>(i), 0}, {120, 48}),
+                                      i == 0 ? "ui/button_yellow" : "ui/button_blue");
+            mgr.serverbuttons[i] = &label(b.owner(), "label", centred({0, 2}, {110, 40}), 22.0f);
+            mgr.btns.push_back(&b);
+        }
     }
 
     // The tabs, over both pages.

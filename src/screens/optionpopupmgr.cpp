@@ -7,6 +7,7 @@
 #include "platform/game_object.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/online_services.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "state/globalsingleton.h"
@@ -115,6 +116,17 @@ void optionpopupmgr::ShowPage(int page) {
             if (auto* img = tabs[i]->owner().get_component<pb::ui_image>())
                 img->set_picture(static_cast<int>(i) == page_ ? "ui/button_yellow" : "ui/button_blue");
     }
+    ShowServer();
+}
+
+void optionpopupmgr::ShowServer(const std::string& note) {
+    const globalsingleton& g = globalsingleton::Instance();
+    const auto word = [&g](size_t i) { return i < g.onlinewords.size() ? g.onlinewords[i] : std::string{}; };
+    const std::string address = pb::server_address();
+    if (serverlabel) serverlabel->set_text(word(9));
+    if (servertext) servertext->set_text(!note.empty() ? note : address.empty() ? word(10) : address);
+    for (size_t i = 0; i < serverbuttons.size(); ++i)
+        if (serverbuttons[i]) serverbuttons[i]->set_text(word(11 + i));
 }
 
 void optionpopupmgr::SliderClicked(pb::game_object& slider) {
@@ -200,6 +212,12 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
         ShowPage(0);
     } else if (btnname == "tab2btn") {
         ShowPage(1);
+    } else if (btnname == "serverpastebtn") {
+        const pb::status s = pb::paste_server_address();
+        ShowServer(s ? std::string{} : s.message());
+    } else if (btnname == "serverclearbtn") {
+        pb::set_server_address("");
+        ShowServer();
     }
 }
 

@@ -89,6 +89,8 @@ pb::status dataloader::LoadUIMessage() { return load_list(lng, "message", gstate
 pb::status dataloader::LoadQuestMessages() { return load_list(lng, "questmessage", gstate.questmessages); }
 pb::status dataloader::LoadSettingWords() { return load_list(lng, "settings", gstate.settingwords); }
 
+pb::status dataloader::LoadOnlineWords() { return load_list(lng, "online", gstate.onlinewords); }
+
 pb::status dataloader::LoadDefaultUnitData() {
     gstate.defaultunit.clear();
     auto text = resource_text(units_resource);
@@ -189,7 +191,7 @@ pb::status dataloader::LoadAll() {
     // Each loader runs only while the previous ones succeeded.
     for (auto step : {&dataloader::LoadUnitName, &dataloader::LoadSkillName, &dataloader::LoadMonsterName,
                       &dataloader::LoadUIWord, &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
-                      &dataloader::LoadSettingWords,
+                      &dataloader::LoadSettingWords, &dataloader::LoadOnlineWords,
                       &dataloader::LoadDefaultUnitData, &dataloader::LoadDefaultMonsterData,
                       &dataloader::LoadDefaultStageData}) {
         r << (this->*step)();

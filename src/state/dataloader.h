@@ -33,6 +33,7 @@ public:
     pb::status LoadUIMessage();      // lng + "message" -> messages (7)
     pb::status LoadQuestMessages();  // lng + "questmessage" -> questmessages (13)
     pb::status LoadSettingWords();   // lng + "settings" -> settingwords (7)
+    pb::status LoadOnlineWords();    // lng + "online" -> onlinewords (13), the online leaderboards
 
     // Need unitnames and skillnames loaded.
     pb::status LoadDefaultUnitData();

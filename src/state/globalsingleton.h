@@ -35,6 +35,7 @@ public:
     std::vector<std::string> questmessages;
     // Captions of the settings beyond the switches (the options' second page).
     std::vector<std::string> settingwords;
+    std::vector<std::string> onlinewords;  // the online leaderboards' screens and setting
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;
