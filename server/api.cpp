@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "platform/online_protocol.h"
@@ -241,31 +243,28 @@ private:
         int64_t rank = 0;
         for (const auto& row : w.exec_params(
                  "SELECT p.name, s.value FROM scores s JOIN players p ON p.id = s.player_id WHERE s.board = $1 "
-                 "ORDER BY s.value DESC, s.report_id LIMIT 100", b))
+                 "ORDER BY s.rank_key, s.report_id LIMIT 100", b))
             top.push_back(entry(row, ++rank));
-        const int64_t total = w.exec_params1("SELECT count(*) FROM scores WHERE board = $1", b)[0].as<int64_t>();
-        json out{{"board", b}, {"players", total}, {"top", top}};
+        json out{{"board", b}, {"players", board_size(w, b)}, {"top", top}};
         if (p && p->id != 0) {
             const pqxx::result mine =
-                w.exec_params("SELECT value, report_id FROM scores WHERE board = $1 AND player_id = $2", b, p->id);
+                w.exec_params("SELECT rank_key, report_id, value FROM scores WHERE board = $1 AND player_id = $2", b, p->id);
             if (!mine.empty()) {
-                const int64_t v = mine[0][0].as<int64_t>(), at = mine[0][1].as<int64_t>();
+                const int64_t key = mine[0][0].as<int64_t>(), at = mine[0][1].as<int64_t>(), v = mine[0][2].as<int64_t>();
+                // Everyone ahead: a higher value, or the same one reported earlier.
                 const int64_t my_rank = 1 + w.exec_params1(
-                    "SELECT count(*) FROM scores WHERE board = $1 AND (value > $2 OR (value = $2 AND report_id < $3))",
-                    b, v, at)[0].as<int64_t>();
+                    "SELECT count(*) FROM scores WHERE board = $1 AND (rank_key, report_id) < ($2, $3)", b, key, at)[0].as<int64_t>();
                 json around = json::array();
                 const pqxx::result above = w.exec_params(
                     "SELECT p.name, s.value FROM scores s JOIN players p ON p.id = s.player_id WHERE s.board = $1 AND "
-                    "(s.value > $2 OR (s.value = $2 AND s.report_id < $3)) ORDER BY s.value ASC, s.report_id DESC LIMIT 5",
-                    b, v, at);
+                    "(s.rank_key, s.report_id) < ($2, $3) ORDER BY s.rank_key DESC, s.report_id DESC LIMIT 5", b, key, at);
                 for (int i = static_cast<int>(above.size()) - 1; i >= 0; --i)
                     around.push_back(entry(above[static_cast<size_t>(i)], my_rank - 1 - i));
                 around.push_back({{"rank", my_rank}, {"name", p->name}, {"value", v}, {"me", true}});
                 int64_t next = my_rank;
                 for (const auto& row : w.exec_params(
                          "SELECT p.name, s.value FROM scores s JOIN players p ON p.id = s.player_id WHERE s.board = $1 AND "
-                         "(s.value < $2 OR (s.value = $2 AND s.report_id > $3)) ORDER BY s.value DESC, s.report_id LIMIT 5",
-                         b, v, at))
+                         "(s.rank_key, s.report_id) > ($2, $3) ORDER BY s.rank_key, s.report_id LIMIT 5", b, key, at))
                     around.push_back(entry(row, ++next));
                 out["me"] = {{"rank", my_rank}, {"value", v}};
                 out["around"] = around;
@@ -311,8 +310,25 @@ private:
         answer(r, 200, {{"players", players}, {"achievements", list}});
     }
 
+    // How many are on a board: counted at most every 10 s (a count of a large
+    // board costs as much as many rank queries).
+    int64_t board_size(pqxx::transaction_base& w, const std::string& b) {
+        const int64_t now = unix_now();
+        {
+            std::lock_guard lock(sizes_m_);
+            auto it = sizes_.find(b);
+            if (it != sizes_.end() && now - it->second.second < 10) return it->second.first;
+        }
+        const int64_t n = w.exec_params1("SELECT count(*) FROM scores WHERE board = $1", b)[0].as<int64_t>();
+        std::lock_guard lock(sizes_m_);
+        sizes_[b] = {n, now};
+        return n;
+    }
+
     connection_pool& pool_;
     api_def def_;
+    std::mutex sizes_m_;
+    std::map<std::string, std::pair<int64_t, int64_t>> sizes_;
     rate_limiter per_address_, per_key_;
     std::atomic<int64_t> last_purge_{0};
 };

@@ -59,6 +59,14 @@ CREATE TABLE achievements (
     PRIMARY KEY (player_id, achievement)
 );
 )sql",
+    // 2: the rank order (value high to low, the earlier report first) as one
+    // ascending key, so rank counts and the rows around a player are index
+    // range scans (row comparisons) instead of scans of the board.
+    R"sql(
+ALTER TABLE scores ADD COLUMN rank_key bigint GENERATED ALWAYS AS (-value) STORED;
+CREATE INDEX scores_order ON scores (board, rank_key, report_id);
+DROP INDEX scores_rank;
+)sql",
 };
 
 }  // namespace
