@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/data_dir.h"
 #include "platform/desktop_services.h"
+#include "platform/online_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/picture_list.h"
@@ -55,6 +56,10 @@ status load_game() {
     auto switches = parse_service_switches(current_app_options().services);
     install_desktop_services({.data_dir = dir ? *dir : std::filesystem::path{},
                               .switches = switches ? *switches : service_switches{}});
+    // The online leaderboards beside them, except while a replay plays (it must
+    // never reach a server, and plays on a scratch folder).
+    if (current_app_options().replay_file.empty() && dir)
+        install_online_services({.data_dir = *dir, .server_for_run = current_app_options().server});
     InstallServiceTexts();
     // The language (chosen from the device on the first start) and its texts
     // and tables, loaded here once so bad data ends the run before any scene;
@@ -88,7 +93,11 @@ void register_game_scenes(engine& e) {
     if (DirectBattleStart()) EnsureProgressSaver(e);
 }
 
-void save_on_quit(engine&) { SaveLeavingProgress(); }
+void save_on_quit(engine&) {
+    SaveLeavingProgress();
+    // What still waits for the server stays in the store for the next run.
+    uninstall_online_services();
+}
 
 const char* first_scene_name() { return "intro"; }
 

@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/desktop_services.h"
+#include "platform/online_services.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "platform/fx_passes.h"
@@ -180,6 +181,8 @@ std::string app_usage(const std::vector<std::string>& scenes, const std::string&
            "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n"
            "  --now TIME             fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
            "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n"
+           "  --server URL           the online leaderboards' server (pellbrook-server) for this run, https://...;\n"
+           "                         results go there once the player agrees (asked when the boards are opened)\n"
            "  --bot                  the bot plays a battle (endless unless --mode campaign --stage N), through\n"
            "                         pulls, taps and presses; each turn it tries its candidate pulls in forked\n"
            "                         copies of the game, each to the turn's end (at most 1500 frames), and plays\n"
@@ -262,6 +265,12 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             if (!v) return error{v.message()};
             if (auto sw = parse_service_switches(*v); !sw) return error{"--services: " + sw.message()};
             o.services = *v;
+        } else if (a == "--server") {
+            auto v = value("a server address");
+            if (!v) return error{v.message()};
+            auto url = check_server_address(*v);
+            if (!url) return error{"--server: " + url.message()};
+            o.server = *url;
         } else if (a == "--now") {
             auto v = value("a time");
             if (!v) return error{v.message()};
@@ -531,6 +540,10 @@ int run_app(int argc, char** argv, const app_game& game) {
             replays.after_frame(eng);
             audio().set_app_paused(eng.input().app_paused());
             audio().update(dt);
+            // A score report in this frame goes online with the battle's replay up to
+            // here (taken once the frame is complete, sound included, as a kept battle is).
+            if (online_wants_replay())
+                online_take_replay([&] { return replays.recording_text(eng); }, make_state_dump(eng)["battle"]);
             ++frames_run;
             if (view && !o.headless) {
                 view->draw(eng);

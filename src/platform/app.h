@@ -32,6 +32,8 @@ struct app_options {
     std::string services;
     // The wall clock fixed for this run (--now or PELLBROOK_NOW), checked; empty when not given.
     std::string now;
+    // --server URL: the online leaderboards' server for this run, checked; empty: the stored setting.
+    std::string server;
     // Start a battle directly: the mode, the stage (as the player counts,
     // 1..200) and the unit (1..9); empty / 0 when not given.
     std::string mode;

@@ -218,6 +218,11 @@ void app_replay::after_frame(const engine& e) {
     if (recorder_) recorder_->after_frame(e);
 }
 
+std::string app_replay::recording_text(const engine& e) const {
+    if (!recorder_ || recorder_->overflowed()) return {};
+    return format_replay(recorder_->snapshot(e));
+}
+
 void app_replay::keep_battle(const engine& e) {
     if (recorder_->overflowed()) return;
     if (status s = keep_battle_replay(recorder_->snapshot(e), keep_dir_); !s)

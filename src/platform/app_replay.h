@@ -60,6 +60,9 @@ public:
     // Around each frame. before_frame returns the time step the frame takes.
     float before_frame(engine& e, float dt);
     void after_frame(const engine& e);
+    // The recording of this run up to the last frame, as a replay file's text;
+    // empty while replaying or when the recording outgrew its limit.
+    std::string recording_text(const engine& e) const;
     bool replay_finished() const { return player_ && player_->finished(frames_); }
 
     // When the loop has ended, before the game's quit handler: writes

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/online_services.h"
 #include "platform/state_dump.h"
 
 namespace pb {
@@ -341,6 +342,7 @@ void install_desktop_services(const desktop_services_def& def) {
         for (const auto& a : stored_achievements()) achs.push_back({{"id", a.id}, {"first_time", a.first_time}});
         j["achievements"] = achs;
         j["video"] = placeholder_video_dump();
+        j["online"] = online_dump();
         return j;
     });
 }

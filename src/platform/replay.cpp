@@ -117,6 +117,11 @@ bool plain(std::string_view s) {
 uint64_t state_hash(const engine& e) {
     nlohmann::ordered_json dump = make_state_dump(e);
     for (std::string_view section : k_unhashed_dump_sections) dump.erase(std::string(section));
+    // The services' screens show the services' data (a server's boards online, the
+    // local store in a replay), which the game's state does not depend on.
+    auto& objects = dump["objects"];
+    for (auto it = objects.begin(); it != objects.end();)
+        it = it->contains("service") ? objects.erase(it) : std::next(it);
     return fnv1a(dump.dump());
 }
 

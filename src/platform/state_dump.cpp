@@ -48,6 +48,14 @@ nlohmann::ordered_json make_state_dump(const engine& e) {
         j["name"] = o->name();
         j["tag"] = o->tag();
         j["active"] = o->active_in_hierarchy();
+        // The game services' own screens show what the services hold (the local
+        // store, a server's boards), not the game's state: marked, and left out of the state hash.
+        {
+            const game_object* root = o;
+            while (root->parent()) root = root->parent();
+            for (std::string_view screen : k_service_screens)
+                if (root->name() == screen) j["service"] = true;
+        }
         const vec2 p = o->position();
         j["position"] = {dump_number(p.x), dump_number(p.y)};
         if (const rigid_body* rb = o->body()) {

@@ -16,6 +16,9 @@ class engine;
 
 constexpr int k_dump_format_version = 6;
 
+// Roots of the game services' screens: their objects carry "service": true.
+inline constexpr std::string_view k_service_screens[] = {"leaderboardscreen", "achievementscreen"};
+
 // Adds (or replaces) a section "name" filled by `fill` at dump time.
 void register_dump_section(std::string name, std::function<nlohmann::ordered_json()> fill);
 void clear_dump_sections();

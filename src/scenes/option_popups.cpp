@@ -67,6 +67,9 @@ constexpr float k_more_row_gap = 70.0f;
 constexpr pb::vec2 k_more_row_text{300, 62};
 constexpr pb::vec2 k_rate_btn{168, 58};
 float more_row_y(size_t i) { return k_row_top + 2.0f - k_more_row_gap * static_cast<float>(i); }
+// The server address: a low strip under the five rows, inside the frame.
+constexpr pb::vec2 k_server_row{680, 56};
+constexpr float k_server_row_y = -272.0f;
 
 // A row of a page: the inner panel with its icon.
 pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon,
@@ -164,6 +167,21 @@ void build_options(pb::game_object& canvas) {
     pb::ui_button& rate = button(frow, "fpsbtn", centred({k_switch_x - 20.0f, 0}, k_rate_btn), "ui/button_yellow");
     mgr.texts[optionpopupmgr::k_ratetext] = &label(rate.owner(), "label", centred({0, 2}, {k_rate_btn.x - 16, k_rate_btn.y - 8}), k_small_text_size);
     mgr.btns.push_back(&rate);
+
+    // Under them, the online leaderboards' server: the address (pasted, as a
+    // phone has no keyboard here) or "local only", and its two buttons.
+    {
+        pb::game_object& srow = image(more, "serverrow", centred({0, k_server_row_y}, k_server_row), "ui/panel_inner").owner();
+        mgr.serverlabel = &ink(srow, "serverlabel", centred({-200, 12}, {260, 28}), 22.0f, pb::text_align::middle_left);
+        mgr.servertext = &ink(srow, "servertext", centred({-130, -13}, {400, 26}), 20.0f, pb::text_align::middle_left);
+        static constexpr const char* names[2] = {"serverpastebtn", "serverclearbtn"};
+        for (size_t i = 0; i < 2; ++i) {
+            pb::ui_button& b = button(srow, names[i], centred({180.0f + 130.0f * static_cast<float>(i), 0}, {120, 48}),
+                                      i == 0 ? "ui/button_yellow" : "ui/button_blue");
+            mgr.serverbuttons[i] = &label(b.owner(), "label", centred({0, 2}, {110, 40}), 22.0f);
+            mgr.btns.push_back(&b);
+        }
+    }
 
     // The tabs, over both pages.
     static constexpr const char* tabs[2] = {"tab1btn", "tab2btn"};

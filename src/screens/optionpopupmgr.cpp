@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/online_services.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "state/globalsingleton.h"
@@ -126,6 +127,17 @@ void optionpopupmgr::ShowPage(int page) {
             if (auto* img = tabs[i]->owner().get_component<pb::ui_image>())
                 img->set_picture(static_cast<int>(i) == page_ ? "ui/button_yellow" : "ui/button_blue");
     }
+    ShowServer();
+}
+
+void optionpopupmgr::ShowServer(const std::string& note) {
+    const globalsingleton& g = globalsingleton::Instance();
+    const auto word = [&g](size_t i) { return i < g.onlinewords.size() ? g.onlinewords[i] : std::string{}; };
+    const std::string address = pb::server_address();
+    if (serverlabel) serverlabel->set_text(word(9));
+    if (servertext) servertext->set_text(!note.empty() ? note : address.empty() ? word(10) : address);
+    for (size_t i = 0; i < serverbuttons.size(); ++i)
+        if (serverbuttons[i]) serverbuttons[i]->set_text(word(11 + i));
 }
 
 void optionpopupmgr::SliderClicked(pb::game_object& slider) {
@@ -220,6 +232,12 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
         g.framerate = at == end || at + 1 == end ? rates[0] : at[1];
         g.ApplySettings();
         ShowFrameRate();
+    } else if (btnname == "serverpastebtn") {
+        const pb::status s = pb::paste_server_address();
+        ShowServer(s ? std::string{} : s.message());
+    } else if (btnname == "serverclearbtn") {
+        pb::set_server_address("");
+        ShowServer();
     }
 }
 

@@ -41,6 +41,13 @@ public:
     std::array<pb::game_object*, 2> pages{};
     std::array<pb::ui_button*, 2> tabs{};
 
+    // The online leaderboards' server row on the second page, set by the scene:
+    // its caption, the address (or an error saying why a pasted one is not
+    // taken), and the labels of "serverpastebtn" and "serverclearbtn".
+    pb::ui_text* serverlabel = nullptr;
+    pb::ui_text* servertext = nullptr;
+    std::array<pb::ui_text*, 2> serverbuttons{};
+
     // One picture per language, indexed by the language value.
     std::vector<std::string> pics;
 
@@ -76,6 +83,8 @@ protected:
 
 private:
     void ShowIcons();
+    // The server row's texts; `note` replaces the address (a refusal) when given.
+    void ShowServer(const std::string& note = {});
     void ShowVolumes();
     void ShowFrameRate();
     // Saves everything, then the new language, and restarts.

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_services.h"
 #include "screens/screenwords.h"
+#include "platform/online_services.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
 
@@ -20,5 +21,9 @@ void InstallServiceTexts() {
             .last = Word(last_label),
             .unlocked = Word(unlocked_label),
             .empty = Word(achievements ? no_achievements : no_scores)};
+    });
+    pb::set_online_text_source([] {
+        const globalsingleton& g = globalsingleton::Instance();
+        return pb::online_texts{.words = g.onlinewords, .font = baseui::FontOf(g.ltype)};
     });
 }

@@ -64,6 +64,7 @@ inline constexpr std::array<text_list, 8> text_lists = {{
     {"settings", 9},
     {"battle", 5},
     {"screens", 51},
+    {"online", 13},
 }};
 
 // The language folders under data/.

@@ -91,6 +91,8 @@ pb::status dataloader::LoadSettingWords() { return load_list(lng, "settings", gs
 pb::status dataloader::LoadBattleWords() { return load_list(lng, "battle", gstate.battlewords); }
 pb::status dataloader::LoadScreenWords() { return load_list(lng, "screens", gstate.screenwords); }
 
+pb::status dataloader::LoadOnlineWords() { return load_list(lng, "online", gstate.onlinewords); }
+
 pb::status dataloader::LoadDefaultUnitData() {
     gstate.defaultunit.clear();
     auto text = resource_text(units_resource);
@@ -192,7 +194,7 @@ pb::status dataloader::LoadAll() {
     for (auto step : {&dataloader::LoadUnitName, &dataloader::LoadSkillName, &dataloader::LoadMonsterName,
                       &dataloader::LoadUIWord, &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
                       &dataloader::LoadSettingWords, &dataloader::LoadBattleWords,
-                      &dataloader::LoadScreenWords,
+                      &dataloader::LoadScreenWords, &dataloader::LoadOnlineWords,
                       &dataloader::LoadDefaultUnitData, &dataloader::LoadDefaultMonsterData,
                       &dataloader::LoadDefaultStageData}) {
         r << (this->*step)();

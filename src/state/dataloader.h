@@ -35,6 +35,7 @@ public:
     pb::status LoadSettingWords();   // lng + "settings" -> settingwords (7)
     pb::status LoadBattleWords();    // lng + "battle" -> battlewords (5)
     pb::status LoadScreenWords();    // lng + "screens" -> screenwords (51)
+    pb::status LoadOnlineWords();    // lng + "online" -> onlinewords (13), the online leaderboards
 
     // Need unitnames and skillnames loaded.
     pb::status LoadDefaultUnitData();

@@ -41,6 +41,7 @@ public:
     std::vector<std::string> battlewords;
     // Names, labels and formats of the screens around the battle (screenwords.h names the entries).
     std::vector<std::string> screenwords;
+    std::vector<std::string> onlinewords;  // the online leaderboards' screens and setting
     std::vector<stagedata> defaultstage;
     int32_t totalscore = 0;
     int32_t nowturncount = 0;
