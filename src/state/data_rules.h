@@ -54,7 +54,7 @@ struct text_list {
     const char* name;  // resource name inside the language folder
     int entries;
 };
-inline constexpr std::array<text_list, 8> text_lists = {{
+inline constexpr std::array<text_list, 10> text_lists = {{
     {"unit", total_units},
     {"skill", total_units},
     {"monster", total_monsters},

@@ -106,6 +106,7 @@ inline void write_data(const fs::path& root, const std::string& lng = "en") {
     write_file(dir / "settings.txt", lines(lng + "-setting", 9));
     write_file(dir / "battle.txt", lines(lng + "-battle", 5));
     write_file(dir / "screens.txt", lines(lng + "-screen", 51));
+    write_file(dir / "online.txt", lines(lng + "-online", 13));
     write_file(root / "data/common/units.json", units_table().dump());
     write_file(root / "data/common/monsters.json", monsters_table().dump());
     write_file(root / "data/common/stages.json", stages_table().dump());

@@ -74,7 +74,7 @@ TEST_P(LanguageGlyphs, EveryLineOfTheTextListsHasItsGlyphs) {
     const fs::path lists = fs::path(PB_TEST_SOURCE_DIR) / "assets" / "data" / GetParam().folder;
     int files = 0, checked = 0;
     for (const char* list : {"unit", "skill", "monster", "words", "message", "questmessage", "settings", "battle",
-                             "screens"}) {
+                             "screens", "online"}) {
         std::ifstream in(lists / (std::string(list) + ".txt"), std::ios::binary);
         ASSERT_TRUE(in) << (lists / list);
         ++files;

@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  &dataloader::LoadMonsterName, &dataloader::LoadUIWord,
                                  &dataloader::LoadUIMessage, &dataloader::LoadQuestMessages,
                                  &dataloader::LoadSettingWords, &dataloader::LoadBattleWords,
-                                 &dataloader::LoadScreenWords};
+                                 &dataloader::LoadScreenWords, &dataloader::LoadOnlineWords};
     std::vector<std::string>* targets[] = {&state.unitnames, &state.skillnames, &state.monsternames,
                                            &state.words, &state.messages, &state.questmessages,
-                                           &state.settingwords, &state.battlewords, &state.screenwords};
+                                           &state.settingwords, &state.battlewords, &state.screenwords,
+                                           &state.onlinewords};
     const pb::status s = (loader.*loaders[which])();
     if (s) {
         const auto& entries = *targets[which];
