@@ -14,6 +14,7 @@
 
 #include "platform/renderer.h"
 #include "platform/resources.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
 
@@ -73,8 +74,9 @@ TEST_P(LanguageGlyphs, EveryLineOfTheTextListsHasItsGlyphs) {
 
     const fs::path lists = fs::path(PB_TEST_SOURCE_DIR) / "assets" / "data" / GetParam().folder;
     int files = 0, checked = 0;
-    for (const char* list : {"unit", "skill", "monster", "words", "message", "questmessage", "settings", "battle",
-                             "screens", "online"}) {
+    // Every list the game loads, so a new list is checked as soon as it exists.
+    for (const data_rules::text_list& entry : data_rules::text_lists) {
+        const char* list = entry.name;
         std::ifstream in(lists / (std::string(list) + ".txt"), std::ios::binary);
         ASSERT_TRUE(in) << (lists / list);
         ++files;
@@ -90,7 +92,7 @@ TEST_P(LanguageGlyphs, EveryLineOfTheTextListsHasItsGlyphs) {
             }
         }
     }
-    EXPECT_EQ(files, 8);
+    EXPECT_EQ(files, static_cast<int>(data_rules::text_lists.size()));
     EXPECT_GT(checked, 100);  // the lists were really read
     // Text the screens build at run time: numbers with group separators, the version line.
     for (uint32_t cp : code_points("0123456789,.:+-x%| Version : "))
