@@ -60,28 +60,31 @@ constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
 constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
 
 float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
-// The second page has six rows: a little lower and closer, so the last
-// keeps clear of the card's frame.
-constexpr pb::vec2 k_more_row{680, 64};
-constexpr float k_more_row_gap = 70.0f;
-constexpr pb::vec2 k_more_row_text{300, 62};
-constexpr pb::vec2 k_rate_btn{168, 58};
-float more_row_y(size_t i) { return k_row_top + 2.0f - k_more_row_gap * static_cast<float>(i); }
-// The server address: a low strip under the five rows, inside the frame.
-constexpr pb::vec2 k_server_row{680, 56};
-constexpr float k_server_row_y = -272.0f;
+// The second page has seven rows (two volumes, three switches, the frame
+// rate and the server): lower and closer than the first page's, with smaller
+// switches, so the last keeps clear of the card's frame.
+constexpr pb::vec2 k_more_row{680, 52};
+constexpr float k_more_row_gap = 60.0f;
+constexpr float k_more_row_top = 126.0f;
+constexpr pb::vec2 k_more_row_text{300, 50};
+constexpr pb::vec2 k_more_switch{104, 52};
+constexpr pb::vec2 k_more_icon{48, 48};
+constexpr pb::vec2 k_rate_btn{160, 48};
+float more_row_y(size_t i) { return k_more_row_top - k_more_row_gap * static_cast<float>(i); }
+// The server address: the last row, its caption over the address.
+constexpr size_t k_server_row_index = 6;
 
 // A row of a page: the inner panel with its icon.
 pb::game_object& option_row(pb::game_object& page, const std::string& name, float y, pb::ui_image*& icon,
-                            pb::vec2 size = k_row) {
+                            pb::vec2 size = k_row, pb::vec2 icon_size = {60, 60}) {
     pb::game_object& row = image(page, name, centred({0, y}, size), "ui/panel_inner").owner();
-    icon = &image(row, name + "icon", centred({k_icon_x, 0}, {60, 60}), "");
+    icon = &image(row, name + "icon", centred({k_icon_x, 0}, icon_size), "");
     return row;
 }
 
-pb::ui_toggle& option_switch(pb::game_object& row, const char* name) {
-    pb::ui_toggle& t = pb::create_toggle(row, name, centred({k_switch_x, 0}, k_switch),
-                                         {.background = "ui/toggle_off", .checkmark = "ui/toggle_on", .box = k_switch,
+pb::ui_toggle& option_switch(pb::game_object& row, const char* name, pb::vec2 size = k_switch) {
+    pb::ui_toggle& t = pb::create_toggle(row, name, centred({k_switch_x, 0}, size),
+                                         {.background = "ui/toggle_off", .checkmark = "ui/toggle_on", .box = size,
                                           .checkmark_tint = pb::color::white()});
     // The "on" picture covers the "off" one whole.
     if (pb::game_object* check = t.checkmark()) check->get_component<pb::ui_rect>()->set_size_delta({0, 0});
@@ -135,7 +138,7 @@ void build_options(pb::game_object& canvas) {
     for (size_t i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i + 1);
         pb::game_object& vrow = option_row(more, "volumerow" + n, more_row_y(i), mgr.images[optionpopupmgr::k_volumeicon + i],
-                                             k_more_row);
+                                             k_more_row, k_more_icon);
         mgr.texts[optionpopupmgr::k_settingtext + i] =
             &ink(vrow, "volumetext" + n, centred({k_volume_text_x, 0}, k_volume_text), k_small_text_size, pb::text_align::middle_left);
         pb::ui_slider& sl = pb::create_slider(vrow, sliders[i], centred({k_slider_x, 0}, k_slider),
@@ -154,31 +157,34 @@ void build_options(pb::game_object& canvas) {
     for (size_t i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 4);
         pb::game_object& srow = option_row(more, "optionrow" + n, more_row_y(i + 2),
-                                             mgr.images[optionpopupmgr::k_volumeicon + 2 + i], k_more_row);
+                                             mgr.images[optionpopupmgr::k_volumeicon + 2 + i], k_more_row, k_more_icon);
         mgr.texts[optionpopupmgr::k_settingtext + 2 + i] =
             &ink(srow, "optiontext" + n, centred({k_row_text_x, 0}, k_more_row_text), k_text_size, pb::text_align::middle_left);
-        mgr.toggles.push_back(&option_switch(srow, screen_switches[i]));
+        mgr.toggles.push_back(&option_switch(srow, screen_switches[i], k_more_switch));
     }
     // The frame rate: one button stepping through the rates, showing the chosen one.
-    pb::game_object& frow = option_row(more, "optionrow7", more_row_y(5), mgr.images[optionpopupmgr::k_volumeicon + 5], k_more_row);
+    pb::game_object& frow = option_row(more, "optionrow7", more_row_y(5), mgr.images[optionpopupmgr::k_volumeicon + 5], k_more_row,
+                                         k_more_icon);
     mgr.images[optionpopupmgr::k_volumeicon + 5]->set_picture("ui/icon_play");
     mgr.texts[optionpopupmgr::k_ratecaption] =
         &ink(frow, "optiontext7", centred({k_row_text_x, 0}, k_more_row_text), k_text_size, pb::text_align::middle_left);
     pb::ui_button& rate = button(frow, "fpsbtn", centred({k_switch_x - 20.0f, 0}, k_rate_btn), "ui/button_yellow");
-    mgr.texts[optionpopupmgr::k_ratetext] = &label(rate.owner(), "label", centred({0, 2}, {k_rate_btn.x - 16, k_rate_btn.y - 8}), k_small_text_size);
+    mgr.texts[optionpopupmgr::k_ratetext] = &label(rate.owner(), "label", centred({0, 2}, {k_rate_btn.x - 16, k_rate_btn.y}), k_small_text_size);
     mgr.btns.push_back(&rate);
 
     // Under them, the online leaderboards' server: the address (pasted, as a
     // phone has no keyboard here) or "local only", and its two buttons.
     {
-        pb::game_object& srow = image(more, "serverrow", centred({0, k_server_row_y}, k_server_row), "ui/panel_inner").owner();
-        mgr.serverlabel = &ink(srow, "serverlabel", centred({-200, 12}, {260, 28}), 22.0f, pb::text_align::middle_left);
-        mgr.servertext = &ink(srow, "servertext", centred({-130, -13}, {400, 26}), 20.0f, pb::text_align::middle_left);
+        pb::game_object& srow = image(more, "serverrow", centred({0, more_row_y(k_server_row_index)}, k_more_row),
+                                     "ui/panel_inner").owner();
+        image(srow, "servericon", centred({k_icon_x, 0}, k_more_icon), "ui/icon_trophy");
+        mgr.serverlabel = &ink(srow, "serverlabel", centred({-90, 11}, {300, 26}), 22.0f, pb::text_align::middle_left);
+        mgr.servertext = &ink(srow, "servertext", centred({-90, -12}, {300, 24}), 20.0f, pb::text_align::middle_left);
         static constexpr const char* names[2] = {"serverpastebtn", "serverclearbtn"};
         for (size_t i = 0; i < 2; ++i) {
-            pb::ui_button& b = button(srow, names[i], centred({180.0f + 130.0f * static_cast<float>(i), 0}, {120, 48}),
+            pb::ui_button& b = button(srow, names[i], centred({148.0f + 124.0f * static_cast<float>(i), 0}, {112, 44}),
                                       i == 0 ? "ui/button_yellow" : "ui/button_blue");
-            mgr.serverbuttons[i] = &label(b.owner(), "label", centred({0, 2}, {110, 40}), 22.0f);
+            mgr.serverbuttons[i] = &label(b.owner(), "label", centred({0, 2}, {100, 36}), 22.0f);
             mgr.btns.push_back(&b);
         }
     }
