@@ -416,6 +416,18 @@ TEST_F(BattleEnd, AClearPaysThreeOnceAndEndsTheReviveOffer) {
     EXPECT_EQ(cash(), 43);
 }
 
+// The reward and the cleared stage are one event: one transaction, so a kill
+// can never leave the reward paid and the stage not cleared.
+TEST_F(BattleEnd, AClearIsSavedAsOneTransaction) {
+    begin({.campaign = true, .stage = 4}, 40);
+    const int before = pb::progress_store().saves_tried();
+    popup().isclear = true;
+    popup().SetOpenPopUp();
+    EXPECT_EQ(pb::progress_store().saves_tried() - before, 1);
+    EXPECT_EQ(pb::progress_store().get_int("totalcash", 0), 43);
+    EXPECT_EQ(pb::progress_store().get_int("wstate", 0), 1);
+}
+
 TEST_F(BattleEnd, AClearWhileTheReviveOfferShowsClosesIt) {
     begin({.campaign = true, .stage = 2}, 40);
     kill_unit();
