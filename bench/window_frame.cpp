@@ -362,7 +362,7 @@ double percentile(std::vector<double> v, double p) {
 
 struct row {
     int w, h;
-    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs;
+    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50;
     std::string name;
 };
 
@@ -435,7 +435,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         }
     }
     SDL_Renderer* sr = view->native();
-    std::vector<double> game, bare;
+    std::vector<double> game, bare, frame_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
     g_rec.reserve();
@@ -460,6 +460,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         double t1 = now_ms(), c1 = cpu_ms();
         mallocs += g_mallocs.load() - m0;
         last_frame = g_mallocs.load() - m0;
+        frame_mallocs.push_back(double(last_frame));
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
@@ -489,7 +490,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     }
     g_trace_count = 0;
     row r{w, h, percentile(game, 0.5), percentile(game, 0.99), 0, game_cpu / pairs, percentile(bare, 0.5),
-          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, view->renderer_name()};
+          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5), view->renderer_name()};
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
@@ -526,12 +527,12 @@ int main(int argc, char** argv) {
     g.isfirstexcute = false;
     std::vector<row> rows;
     for (auto [w, h] : sizes) rows.push_back(measure(w, h, pairs, which));
-    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 | mallocs/frame |\n");
+    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 | mallocs/frame (mean, median) |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const row& r : rows)
-        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f |\n", r.w, r.h,
+        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f |\n", r.w, r.h,
                     r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
-                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs);
+                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50);
     SDL_Quit();
     return 0;
 }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
 
 namespace {
 
@@ -66,6 +70,36 @@ TEST(FramePacer, WaitHoldsTheAskedRateOverManyFrames) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 29 * 5.0 - 0.5);
     EXPECT_EQ(pacer.wait(0), 0.0) << "unlimited never waits";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RendererOption, TakesSoftwareOrGpuAndRefusesAnythingElseWithTheChoices) {
+    struct option_case {
+        std::vector<std::string> args;
+        const char* renderer;  // null: refused
+    };
+    const option_case cases[] = {
+        {{}, ""},
+        {{"--renderer", "software"}, "software"},
+        {{"--renderer", "gpu"}, "gpu"},
+        {{"--renderer", "vulkan"}, nullptr},
+        {{"--renderer"}, nullptr},
+        {{"--renderer", "--headless"}, nullptr},
+    };
+    for (const option_case& c : cases) {
+        auto o = pb::parse_app_options(c.args);
+        if (c.renderer) {
+            ASSERT_TRUE(o) << o.message();
+            EXPECT_EQ(o->renderer, c.renderer);
+        } else {
+            ASSERT_FALSE(o);
+            EXPECT_NE(o.message().find("--renderer"), std::string::npos) << o.message();
+            EXPECT_NE(o.message().find("software or gpu"), std::string::npos) << o.message();
+        }
+    }
 }
 
 }  // namespace
