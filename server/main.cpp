@@ -256,6 +256,8 @@ int main(int argc, char** argv) {
         }
         // A validator started beside the API ends with it.
         if (const char* parent = std::getenv("PELLBROOK_VALIDATOR_OF")) {
+            // Ctrl+C reaches the whole process group: the server ends its validators itself.
+            signal(SIGINT, SIG_IGN);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (std::to_string(getppid()) != parent) return 0;
         }
