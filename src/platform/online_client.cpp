@@ -91,16 +91,9 @@ result<std::string> check_server_address(std::string_view url) {
 
 online_client::online_client(std::filesystem::path dir, std::string server_for_run)
     : dir_(std::move(dir)), run_server_(std::move(server_for_run)) {
+    // Without a server nothing is made: the folder appears once one is set.
     std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    ::chmod(dir_.c_str(), 0700);
-    const std::string file = (dir_ / "online.db").string();
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK || sqlite3_exec(db_, k_schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        PB_LOG_WARN("online services: cannot keep reports in %s: %s", file.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-    }
-    if (db_) sqlite3_busy_timeout(db_, 2000);
+    if (!run_server_.empty() || std::filesystem::exists(dir_ / "online.db", ec)) open_store();
     stored_server_ = setting("server");
     st_.server = run_server_.empty() ? stored_server_ : run_server_;
     st_.opted_in = setting("opted_in") == "1";
@@ -139,6 +132,20 @@ online_client::~online_client() {
     persist_incoming();
     if (db_) sqlite3_close(db_);
     curl_global_cleanup();
+}
+
+void online_client::open_store() {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    ::chmod(dir_.c_str(), 0700);
+    const std::string file = (dir_ / "online.db").string();
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK || sqlite3_exec(db_, k_schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        PB_LOG_WARN("online services: cannot keep reports in %s: %s", file.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 2000);
 }
 
 // --- the game's side ---------------------------------------------------------------------
@@ -281,6 +288,7 @@ void online_client::persist_incoming() {
         server = st_.server;
     }
     if (jobs.empty()) return;
+    if (!db_) open_store();
     if (!db_) {
         PB_LOG_WARN("online services: %zu report(s) lost: there is no store", jobs.size());
         return;

@@ -107,6 +107,7 @@ public:
 
 private:
     struct job { std::string method, path, body; };
+    void open_store();
     void run();
     void persist_incoming();
     bool ensure_key();

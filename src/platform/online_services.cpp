@@ -5,6 +5,7 @@
 #include <set>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include "platform/desktop_overlay.h"
 #include "platform/engine.h"
@@ -51,8 +52,11 @@ std::string fill(std::string s, std::string_view key, const std::string& value) 
     return s;
 }
 
+pid_t g_owner = 0;  // the process the client's thread runs in
+
 bool active() {
-    if (!g_client) return false;
+    // A forked copy (the bot's trials) has no worker thread and must not touch its locks.
+    if (!g_client || ::getpid() != g_owner) return false;
     const online_status s = g_client->state();
     return !s.server.empty() && s.opted_in;
 }
@@ -211,7 +215,7 @@ public:
 
 private:
     void show(bool achievements) {
-        const online_status s = g_client ? g_client->state() : online_status{};
+        const online_status s = g_client && ::getpid() == g_owner ? g_client->state() : online_status{};
         if (s.server.empty()) {
             if (achievements) local_->show_achievements();
             else local_->show_leaderboards();
@@ -229,6 +233,7 @@ private:
 void install_online_services(const online_services_def& def) {
     if (def.data_dir.empty() || !services().games) return;
     g_client = std::make_unique<online_client>(def.data_dir / "online", def.server_for_run);
+    g_owner = ::getpid();
     auto wrapper = std::make_unique<online_game_services>(std::move(services().games));
     services().games = std::move(wrapper);
     // Scripts wait on it for the server (real time, at most 10 ms a frame).
@@ -297,7 +302,7 @@ void set_online_text_source(std::function<online_texts()> source) { g_texts = st
 
 nlohmann::ordered_json online_dump() {
     nlohmann::ordered_json j;
-    const online_status s = g_client ? g_client->state() : g_final;
+    const online_status s = g_client && ::getpid() == g_owner ? g_client->state() : g_final;
     j["server"] = s.server;
     j["opted_in"] = s.opted_in;
     j["signed_in"] = s.signed_in;

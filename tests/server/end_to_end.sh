@@ -27,14 +27,13 @@ db="$("$pgtool" start "$pg")"
 as=(); user_opt=()
 if [ "$(id -u)" -eq 0 ]; then as=(runuser -u nobody --); user_opt=(--user nobody); fi
 sql() { "${as[@]}" psql "$db" -Atc "$1"; }
-memory=(); [ -n "${PB_SANITIZED:-}" ] && memory=(--replay-memory 0)
 # The validators' sandbox folders appear here, so the test can see a validation begin.
 tmp="$work/tmp"; mkdir -p "$tmp"; chmod 1777 "$tmp"
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 url="http://127.0.0.1:$port"
 
 start_server() {
-  TMPDIR="$tmp" setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" "${memory[@]}" \
+  TMPDIR="$tmp" setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" \
     >>"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do curl -sf "$url/v1/health" >/dev/null && return 0; sleep 0.1; done

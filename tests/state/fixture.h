@@ -104,6 +104,7 @@ inline void write_data(const fs::path& root, const std::string& lng = "en") {
     write_file(dir / "message.txt", lines(lng + "-message", 5) + "\nshare #\nshare # too");
     write_file(dir / "questmessage.txt", quest_texts(lng));
     write_file(dir / "settings.txt", lines(lng + "-setting", 7));
+    write_file(dir / "online.txt", lines(lng + "-online", 13));
     write_file(root / "data/common/units.json", units_table().dump());
     write_file(root / "data/common/monsters.json", monsters_table().dump());
     write_file(root / "data/common/stages.json", stages_table().dump());

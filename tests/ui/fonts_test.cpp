@@ -73,7 +73,7 @@ TEST_P(LanguageGlyphs, EveryLineOfTheTextListsHasItsGlyphs) {
 
     const fs::path lists = fs::path(PB_TEST_SOURCE_DIR) / "assets" / "data" / GetParam().folder;
     int files = 0, checked = 0;
-    for (const char* list : {"unit", "skill", "monster", "words", "message", "questmessage", "settings"}) {
+    for (const char* list : {"unit", "skill", "monster", "words", "message", "questmessage", "settings", "online"}) {
         std::ifstream in(lists / (std::string(list) + ".txt"), std::ios::binary);
         ASSERT_TRUE(in) << (lists / list);
         ++files;
@@ -89,7 +89,7 @@ TEST_P(LanguageGlyphs, EveryLineOfTheTextListsHasItsGlyphs) {
             }
         }
     }
-    EXPECT_EQ(files, 7);
+    EXPECT_EQ(files, 8);
     EXPECT_GT(checked, 100);  // the lists were really read
     // Text the screens build at run time: numbers with group separators, the version line.
     for (uint32_t cp : code_points("0123456789,.:+-x% Version : "))
