@@ -53,6 +53,7 @@ std::string fill(std::string s, std::string_view key, const std::string& value) 
 }
 
 pid_t g_owner = 0;  // the process the client's thread runs in
+game_services* g_local = nullptr;  // the local services under the online provider
 
 bool active() {
     // A forked copy (the bot's trials) has no worker thread and must not touch its locks.
@@ -149,7 +150,7 @@ void show_online_screen(bool achievements) {
     const online_status s = g_client->state();
     if (!s.opted_in) {
         // Declined: the local screens, as without a server.
-        if (game_services* local = services().games.get()) {
+        if (game_services* local = g_local) {
             close_screen("leaderboardscreen");
             close_screen("achievementscreen");
             if (achievements) local->show_achievements();
@@ -193,7 +194,10 @@ void show_online_screen(bool achievements) {
 
 class online_game_services final : public game_services {
 public:
-    explicit online_game_services(std::unique_ptr<game_services> local) : local_(std::move(local)) {}
+    explicit online_game_services(std::unique_ptr<game_services> local) : local_(std::move(local)) { g_local = local_.get(); }
+    ~online_game_services() override {
+        if (g_local == local_.get()) g_local = nullptr;
+    }
     void initialise() override { local_->initialise(); }
     // The game's own logic sees the local services' answer, online or not.
     bool signed_in() const override { return local_->signed_in(); }
