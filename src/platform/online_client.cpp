@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
@@ -241,14 +242,20 @@ void online_client::notify() {
     changed_.notify_all();
 }
 
-status online_client::export_key(const std::filesystem::path& to) const {
-    const std::filesystem::path from = dir_ / "player.key";
+status export_player_key(const std::filesystem::path& data_dir, const std::filesystem::path& to) {
+    const std::filesystem::path from = data_dir / "online" / "player.key";
     std::error_code ec;
-    if (!std::filesystem::exists(from, ec)) return error{"there is no player key yet (sign in to a server first)"};
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return error{"cannot copy the player key to " + to.string() + ": " + ec.message()};
-    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    if (!std::filesystem::exists(from, ec))
+        return error{"there is no player key in " + data_dir.string() + " (it is made when you first agree to use a server)"};
+    std::filesystem::remove(to, ec);
+    // Made readable by its owner only before the key goes in.
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return error{"cannot write " + to.string()};
+    std::ifstream in(from, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!ok || text.empty()) return error{"cannot copy the player key to " + to.string()};
     return {};
 }
 

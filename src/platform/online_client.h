@@ -72,6 +72,10 @@ struct online_status {
     std::vector<online_report> reports;  // the latest first
 };
 
+// Copies the player key of the data folder `data_dir` to `to` (readable by
+// its owner only): the identity's only backup.
+status export_player_key(const std::filesystem::path& data_dir, const std::filesystem::path& to);
+
 // Checks a server address: http:// or https://, a host, nothing odd; returns
 // it without a trailing '/'.
 result<std::string> check_server_address(std::string_view url);
@@ -103,7 +107,6 @@ public:
     // Waits up to `ms` of real time for the worker to change something.
     void wait_for_change(int ms) const;
 
-    pb::status export_key(const std::filesystem::path& to) const;
 
 private:
     struct job { std::string method, path, body; };
