@@ -82,6 +82,13 @@ result<std::string> check_server_address(std::string_view url) {
         return error{"the server address must start with https:// (or http:// for a server on this machine)"};
     const std::string rest = u.substr(scheme + 3);
     if (rest.empty() || rest[0] == '/' || rest[0] == ':') return error{"the server address has no host"};
+    // Plain HTTP only to this machine: anywhere else the boards and names travel over TLS.
+    if (u.substr(0, scheme) == "http") {
+        const std::string host = rest.substr(0, rest.find_first_of("/"));
+        const std::string name = host.rfind("[::1]", 0) == 0 ? "[::1]" : host.substr(0, host.find(':'));
+        if (name != "127.0.0.1" && name != "localhost" && name != "[::1]")
+            return error{"a server on another machine needs https:// (http:// is only for 127.0.0.1 or localhost)"};
+    }
     if (u.size() > 200) return error{"the server address is longer than 200 characters"};
     for (char c : u)
         if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '?' || c == '#' ||
@@ -97,8 +104,19 @@ online_client::online_client(std::filesystem::path dir, std::string server_for_r
     if (!run_server_.empty() || std::filesystem::exists(dir_ / "online.db", ec)) open_store();
     stored_server_ = setting("server");
     st_.server = run_server_.empty() ? stored_server_ : run_server_;
-    st_.opted_in = setting("opted_in") == "1";
-    st_.asked = !setting("opted_in").empty();
+    // The answers to the question, one per server.
+    if (db_) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings WHERE key LIKE 'opted_in:%'", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                answers_[reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + 9] =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "1";
+        sqlite3_finalize(st);
+    }
+    if (auto it = answers_.find(st_.server); it != answers_.end()) {
+        st_.asked = true;
+        st_.opted_in = it->second;
+    }
     // The last boards fetched from this server, shown until fresh ones come.
     const json cache = json::parse(setting("boards:" + st_.server), nullptr, false);
     if (cache.is_object()) {
@@ -110,14 +128,7 @@ online_client::online_client(std::filesystem::path dir, std::string server_for_r
         st_.fetched = cache.value("fetched", std::string());
     }
     st_.player = setting("registered:" + st_.server);
-    if (db_) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM pending WHERE server = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, st_.server.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) st_.pending = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
+    st_.pending = count_pending(st_.server);
     st_.signed_in = !st_.player.empty();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     worker_ = std::thread([this] { run(); });
@@ -164,6 +175,11 @@ void online_client::set_server(std::string url) {
             st_.player.clear();
             st_.last_error.clear();
             st_.offline = false;
+            const auto it = answers_.find(url);
+            st_.asked = it != answers_.end();
+            st_.opted_in = st_.asked && it->second;
+            st_.pending = 0;  // counted again from the store for this server by the worker
+            recount_ = true;
             want_fetch_ = true;
             fetched_since_change_ = false;
             next_contact_ = 0;
@@ -185,7 +201,8 @@ void online_client::set_opted_in(bool yes) {
         std::lock_guard lock(m_);
         st_.opted_in = yes;
         st_.asked = true;
-        incoming_.push_back({"", "opted_in", yes ? "1" : "0"});
+        answers_[st_.server] = yes;
+        incoming_.push_back({"", "opted_in:" + st_.server, yes ? "1" : "0"});
         want_fetch_ = true;
         fetched_since_change_ = false;
         next_contact_ = 0;
@@ -319,6 +336,17 @@ void online_client::persist_incoming() {
         sqlite3_finalize(st);
     }
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+int online_client::count_pending(const std::string& server) const {
+    int n = 0;
+    sqlite3_stmt* st = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, "SELECT count(*) FROM pending WHERE server = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, server.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    return n;
 }
 
 bool online_client::ensure_key() {
@@ -620,6 +648,15 @@ void online_client::run() {
         lock.unlock();
         persist_incoming();
         lock.lock();
+        if (recount_) {
+            // Another server: what waits for it (from an earlier run) counts now.
+            recount_ = false;
+            const std::string server = st_.server;
+            lock.unlock();
+            const int n = count_pending(server);
+            lock.lock();
+            if (server == st_.server) st_.pending = n;
+        }
         const bool on = !st_.server.empty() && st_.opted_in;
         const bool may = on && unix_now() >= next_contact_;
         if (may) {

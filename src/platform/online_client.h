@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -111,6 +112,7 @@ public:
 private:
     struct job { std::string method, path, body; };
     void open_store();
+    int count_pending(const std::string& server) const;
     void run();
     void persist_incoming();
     bool ensure_key();
@@ -136,6 +138,8 @@ private:
     std::string run_server_;
     std::string stored_server_;
     std::optional<online::key_pair> keys_;
+    std::map<std::string, bool> answers_;  // the question's answer per server
+    bool recount_ = false;
     bool stop_ = false;
     bool want_fetch_ = true;
     bool fetched_since_change_ = false;

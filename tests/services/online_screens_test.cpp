@@ -137,4 +137,37 @@ TEST_F(OnlineScreens, TheServicesScreensStayOutOfTheStateHash) {
     EXPECT_NE(other.first, plain.first) << "any other object does";
 }
 
+TEST(ServerAddress, HttpsAnywhereHttpOnlyHereAndNothingOdd) {
+    const std::pair<const char*, const char*> good[] = {
+        {"https://scores.example.org/", "https://scores.example.org"},
+        {"https://scores.example.org:8443/pellbrook", "https://scores.example.org:8443/pellbrook"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:8080/", "http://localhost:8080"},
+        {"http://[::1]:8080", "http://[::1]:8080"}};
+    for (const auto& [in, out] : good) {
+        auto u = pb::check_server_address(in);
+        ASSERT_TRUE(u) << in << ": " << u.message();
+        EXPECT_EQ(*u, out);
+    }
+    for (const char* bad : {"scores.example.org", "ftp://scores.example.org", "http://scores.example.org",
+                            "http://127.0.0.1.example.org", "https://", "https://a b", "https://user@host",
+                            "https://host/?q=1", "file:///etc/passwd", "https://host\\x"})
+        EXPECT_FALSE(pb::check_server_address(bad)) << bad;
+}
+
+TEST_F(OnlineScreens, TheQuestionIsAskedOncePerServer) {
+    online();
+    scene();
+    pb::online_services_client()->set_opted_in(true);
+    ASSERT_TRUE(pb::set_server_address("https://other.example.org"));
+    pb::uninstall_online_services();
+    pb::install_online_services({.data_dir = dir, .server_for_run = ""});
+    EXPECT_EQ(pb::server_address(), "https://other.example.org") << "the setting is kept";
+    EXPECT_FALSE(pb::online_services_client()->state().asked) << "another server: asked again";
+    pb::uninstall_online_services();
+    online();
+    EXPECT_TRUE(pb::online_services_client()->state().opted_in) << "the first server's answer is kept";
+    EXPECT_FALSE(pb::set_server_address("http://scores.example.org"));
+}
+
 }  // namespace
