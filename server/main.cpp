@@ -28,6 +28,16 @@ extern char** environ;
 
 namespace {
 
+pbs::sandbox_limits default_limits() {
+    pbs::sandbox_limits l;
+#ifdef PB_SANITIZED
+    // AddressSanitizer reserves terabytes of address space up front: a
+    // sanitizer build's game cannot run under an address-space limit.
+    l.memory_mb = 0;
+#endif
+    return l;
+}
+
 struct options {
     std::string host;
     int port = 0;
@@ -39,7 +49,7 @@ struct options {
     bool behind_proxy = false;
     double rate_address = 600, rate_key = 120;
     int threads = 8;
-    pbs::sandbox_limits limits;
+    pbs::sandbox_limits limits = default_limits();
 };
 
 const char* k_usage =
@@ -58,7 +68,8 @@ const char* k_usage =
     "  --rate-key N           requests a minute allowed per player key (default 120; 0: no limit)\n"
     "  --threads N            API worker threads and database connections, 1..256 (default 8)\n"
     "  --replay-cpu SECONDS   processor time one replay may take (default 120)\n"
-    "  --replay-memory MB     address space of the game playing a replay (default 2048; 0: no limit)\n"
+    "  --replay-memory MB     address space of the game playing a replay (default 2048, none in a sanitizer\n"
+    "                         build; 0: no limit)\n"
     "  --version              print the version and exit\n";
 
 bool whole(const std::string& s, long lo, long hi, long& out) {
@@ -256,6 +267,8 @@ int main(int argc, char** argv) {
         }
         // A validator started beside the API ends with it.
         if (const char* parent = std::getenv("PELLBROOK_VALIDATOR_OF")) {
+            // Ctrl+C reaches the whole process group: the server ends its validators itself.
+            signal(SIGINT, SIG_IGN);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (std::to_string(getppid()) != parent) return 0;
         }

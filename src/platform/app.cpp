@@ -14,6 +14,8 @@
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/desktop_services.h"
+#include "platform/data_dir.h"
+#include "platform/online_client.h"
 #include "platform/online_services.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
@@ -183,6 +185,7 @@ std::string app_usage(const std::vector<std::string>& scenes, const std::string&
            "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n"
            "  --server URL           the online leaderboards' server (pellbrook-server) for this run, https://...;\n"
            "                         results go there once the player agrees (asked when the boards are opened)\n"
+           "  --export-key FILE      copy the online player key (the identity on every server) to FILE and exit\n"
            "  --bot                  the bot plays a battle (endless unless --mode campaign --stage N), through\n"
            "                         pulls, taps and presses; each turn it tries its candidate pulls in forked\n"
            "                         copies of the game, each to the turn's end (at most 1500 frames), and plays\n"
@@ -271,6 +274,10 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
             auto url = check_server_address(*v);
             if (!url) return error{"--server: " + url.message()};
             o.server = *url;
+        } else if (a == "--export-key") {
+            auto v = value("a file");
+            if (!v) return error{v.message()};
+            o.export_key = *v;
         } else if (a == "--now") {
             auto v = value("a time");
             if (!v) return error{v.message()};
@@ -336,6 +343,16 @@ int run_app(int argc, char** argv, const app_game& game) {
         return 0;
     }
     if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
+    if (!o.export_key.empty()) {
+        auto dir = o.data_dir.empty() ? default_data_dir() : prepare_data_dir(o.data_dir);
+        pb::status s = dir ? export_player_key(*dir, o.export_key) : pb::status(error{dir.message()});
+        if (!s) {
+            std::fprintf(stderr, "pellbrook: --export-key: %s\n", s.message().c_str());
+            return 1;
+        }
+        std::printf("the player key is in %s: keep it private, it is your identity on every server\n", o.export_key.c_str());
+        return 0;
+    }
     if (o.log_level == "debug") set_log_level(log_level::debug);
     else if (o.log_level == "warn") set_log_level(log_level::warn);
     else if (o.log_level == "error") set_log_level(log_level::error);

@@ -34,6 +34,8 @@ struct app_options {
     std::string now;
     // --server URL: the online leaderboards' server for this run, checked; empty: the stored setting.
     std::string server;
+    // --export-key FILE: copy the online player key there and exit.
+    std::string export_key;
     // Start a battle directly: the mode, the stage (as the player counts,
     // 1..200) and the unit (1..9); empty / 0 when not given.
     std::string mode;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
@@ -81,6 +82,13 @@ result<std::string> check_server_address(std::string_view url) {
         return error{"the server address must start with https:// (or http:// for a server on this machine)"};
     const std::string rest = u.substr(scheme + 3);
     if (rest.empty() || rest[0] == '/' || rest[0] == ':') return error{"the server address has no host"};
+    // Plain HTTP only to this machine: anywhere else the boards and names travel over TLS.
+    if (u.substr(0, scheme) == "http") {
+        const std::string host = rest.substr(0, rest.find_first_of("/"));
+        const std::string name = host.rfind("[::1]", 0) == 0 ? "[::1]" : host.substr(0, host.find(':'));
+        if (name != "127.0.0.1" && name != "localhost" && name != "[::1]")
+            return error{"a server on another machine needs https:// (http:// is only for 127.0.0.1 or localhost)"};
+    }
     if (u.size() > 200) return error{"the server address is longer than 200 characters"};
     for (char c : u)
         if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '?' || c == '#' ||
@@ -91,20 +99,24 @@ result<std::string> check_server_address(std::string_view url) {
 
 online_client::online_client(std::filesystem::path dir, std::string server_for_run)
     : dir_(std::move(dir)), run_server_(std::move(server_for_run)) {
+    // Without a server nothing is made: the folder appears once one is set.
     std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    ::chmod(dir_.c_str(), 0700);
-    const std::string file = (dir_ / "online.db").string();
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK || sqlite3_exec(db_, k_schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        PB_LOG_WARN("online services: cannot keep reports in %s: %s", file.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-    }
-    if (db_) sqlite3_busy_timeout(db_, 2000);
+    if (!run_server_.empty() || std::filesystem::exists(dir_ / "online.db", ec)) open_store();
     stored_server_ = setting("server");
     st_.server = run_server_.empty() ? stored_server_ : run_server_;
-    st_.opted_in = setting("opted_in") == "1";
-    st_.asked = !setting("opted_in").empty();
+    // The answers to the question, one per server.
+    if (db_) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM settings WHERE key LIKE 'opted_in:%'", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                answers_[reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + 9] =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "1";
+        sqlite3_finalize(st);
+    }
+    if (auto it = answers_.find(st_.server); it != answers_.end()) {
+        st_.asked = true;
+        st_.opted_in = it->second;
+    }
     // The last boards fetched from this server, shown until fresh ones come.
     const json cache = json::parse(setting("boards:" + st_.server), nullptr, false);
     if (cache.is_object()) {
@@ -116,14 +128,7 @@ online_client::online_client(std::filesystem::path dir, std::string server_for_r
         st_.fetched = cache.value("fetched", std::string());
     }
     st_.player = setting("registered:" + st_.server);
-    if (db_) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM pending WHERE server = ?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, st_.server.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) st_.pending = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
+    st_.pending = count_pending(st_.server);
     st_.signed_in = !st_.player.empty();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     worker_ = std::thread([this] { run(); });
@@ -141,6 +146,20 @@ online_client::~online_client() {
     curl_global_cleanup();
 }
 
+void online_client::open_store() {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    ::chmod(dir_.c_str(), 0700);
+    const std::string file = (dir_ / "online.db").string();
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK || sqlite3_exec(db_, k_schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        PB_LOG_WARN("online services: cannot keep reports in %s: %s", file.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+}
+
 // --- the game's side ---------------------------------------------------------------------
 
 void online_client::set_server(std::string url) {
@@ -156,6 +175,11 @@ void online_client::set_server(std::string url) {
             st_.player.clear();
             st_.last_error.clear();
             st_.offline = false;
+            const auto it = answers_.find(url);
+            st_.asked = it != answers_.end();
+            st_.opted_in = st_.asked && it->second;
+            st_.pending = 0;  // counted again from the store for this server by the worker
+            recount_ = true;
             want_fetch_ = true;
             fetched_since_change_ = false;
             next_contact_ = 0;
@@ -177,7 +201,8 @@ void online_client::set_opted_in(bool yes) {
         std::lock_guard lock(m_);
         st_.opted_in = yes;
         st_.asked = true;
-        incoming_.push_back({"", "opted_in", yes ? "1" : "0"});
+        answers_[st_.server] = yes;
+        incoming_.push_back({"", "opted_in:" + st_.server, yes ? "1" : "0"});
         want_fetch_ = true;
         fetched_since_change_ = false;
         next_contact_ = 0;
@@ -234,14 +259,20 @@ void online_client::notify() {
     changed_.notify_all();
 }
 
-status online_client::export_key(const std::filesystem::path& to) const {
-    const std::filesystem::path from = dir_ / "player.key";
+status export_player_key(const std::filesystem::path& data_dir, const std::filesystem::path& to) {
+    const std::filesystem::path from = data_dir / "online" / "player.key";
     std::error_code ec;
-    if (!std::filesystem::exists(from, ec)) return error{"there is no player key yet (sign in to a server first)"};
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return error{"cannot copy the player key to " + to.string() + ": " + ec.message()};
-    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    if (!std::filesystem::exists(from, ec))
+        return error{"there is no player key in " + data_dir.string() + " (it is made when you first agree to use a server)"};
+    std::filesystem::remove(to, ec);
+    // Made readable by its owner only before the key goes in.
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return error{"cannot write " + to.string()};
+    std::ifstream in(from, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!ok || text.empty()) return error{"cannot copy the player key to " + to.string()};
     return {};
 }
 
@@ -281,6 +312,7 @@ void online_client::persist_incoming() {
         server = st_.server;
     }
     if (jobs.empty()) return;
+    if (!db_) open_store();
     if (!db_) {
         PB_LOG_WARN("online services: %zu report(s) lost: there is no store", jobs.size());
         return;
@@ -304,6 +336,17 @@ void online_client::persist_incoming() {
         sqlite3_finalize(st);
     }
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+int online_client::count_pending(const std::string& server) const {
+    int n = 0;
+    sqlite3_stmt* st = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, "SELECT count(*) FROM pending WHERE server = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, server.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    return n;
 }
 
 bool online_client::ensure_key() {
@@ -605,6 +648,15 @@ void online_client::run() {
         lock.unlock();
         persist_incoming();
         lock.lock();
+        if (recount_) {
+            // Another server: what waits for it (from an earlier run) counts now.
+            recount_ = false;
+            const std::string server = st_.server;
+            lock.unlock();
+            const int n = count_pending(server);
+            lock.lock();
+            if (server == st_.server) st_.pending = n;
+        }
         const bool on = !st_.server.empty() && st_.opted_in;
         const bool may = on && unix_now() >= next_contact_;
         if (may) {

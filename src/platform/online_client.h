@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,6 +73,10 @@ struct online_status {
     std::vector<online_report> reports;  // the latest first
 };
 
+// Copies the player key of the data folder `data_dir` to `to` (readable by
+// its owner only): the identity's only backup.
+status export_player_key(const std::filesystem::path& data_dir, const std::filesystem::path& to);
+
 // Checks a server address: http:// or https://, a host, nothing odd; returns
 // it without a trailing '/'.
 result<std::string> check_server_address(std::string_view url);
@@ -103,10 +108,11 @@ public:
     // Waits up to `ms` of real time for the worker to change something.
     void wait_for_change(int ms) const;
 
-    pb::status export_key(const std::filesystem::path& to) const;
 
 private:
     struct job { std::string method, path, body; };
+    void open_store();
+    int count_pending(const std::string& server) const;
     void run();
     void persist_incoming();
     bool ensure_key();
@@ -132,6 +138,8 @@ private:
     std::string run_server_;
     std::string stored_server_;
     std::optional<online::key_pair> keys_;
+    std::map<std::string, bool> answers_;  // the question's answer per server
+    bool recount_ = false;
     bool stop_ = false;
     bool want_fetch_ = true;
     bool fetched_since_change_ = false;

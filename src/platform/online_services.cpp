@@ -5,6 +5,7 @@
 #include <set>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include "platform/desktop_overlay.h"
 #include "platform/engine.h"
@@ -51,8 +52,12 @@ std::string fill(std::string s, std::string_view key, const std::string& value) 
     return s;
 }
 
+pid_t g_owner = 0;  // the process the client's thread runs in
+game_services* g_local = nullptr;  // the local services under the online provider
+
 bool active() {
-    if (!g_client) return false;
+    // A forked copy (the bot's trials) has no worker thread and must not touch its locks.
+    if (!g_client || ::getpid() != g_owner) return false;
     const online_status s = g_client->state();
     return !s.server.empty() && s.opted_in;
 }
@@ -145,7 +150,7 @@ void show_online_screen(bool achievements) {
     const online_status s = g_client->state();
     if (!s.opted_in) {
         // Declined: the local screens, as without a server.
-        if (game_services* local = services().games.get()) {
+        if (game_services* local = g_local) {
             close_screen("leaderboardscreen");
             close_screen("achievementscreen");
             if (achievements) local->show_achievements();
@@ -189,7 +194,10 @@ void show_online_screen(bool achievements) {
 
 class online_game_services final : public game_services {
 public:
-    explicit online_game_services(std::unique_ptr<game_services> local) : local_(std::move(local)) {}
+    explicit online_game_services(std::unique_ptr<game_services> local) : local_(std::move(local)) { g_local = local_.get(); }
+    ~online_game_services() override {
+        if (g_local == local_.get()) g_local = nullptr;
+    }
     void initialise() override { local_->initialise(); }
     // The game's own logic sees the local services' answer, online or not.
     bool signed_in() const override { return local_->signed_in(); }
@@ -211,7 +219,7 @@ public:
 
 private:
     void show(bool achievements) {
-        const online_status s = g_client ? g_client->state() : online_status{};
+        const online_status s = g_client && ::getpid() == g_owner ? g_client->state() : online_status{};
         if (s.server.empty()) {
             if (achievements) local_->show_achievements();
             else local_->show_leaderboards();
@@ -229,6 +237,7 @@ private:
 void install_online_services(const online_services_def& def) {
     if (def.data_dir.empty() || !services().games) return;
     g_client = std::make_unique<online_client>(def.data_dir / "online", def.server_for_run);
+    g_owner = ::getpid();
     auto wrapper = std::make_unique<online_game_services>(std::move(services().games));
     services().games = std::move(wrapper);
     // Scripts wait on it for the server (real time, at most 10 ms a frame).
@@ -297,7 +306,7 @@ void set_online_text_source(std::function<online_texts()> source) { g_texts = st
 
 nlohmann::ordered_json online_dump() {
     nlohmann::ordered_json j;
-    const online_status s = g_client ? g_client->state() : g_final;
+    const online_status s = g_client && ::getpid() == g_owner ? g_client->state() : g_final;
     j["server"] = s.server;
     j["opted_in"] = s.opted_in;
     j["signed_in"] = s.signed_in;

@@ -14,7 +14,7 @@ namespace pb {
 
 class engine;
 
-constexpr int k_dump_format_version = 6;
+constexpr int k_dump_format_version = 7;
 
 // Roots of the game services' screens: their objects carry "service": true.
 inline constexpr std::string_view k_service_screens[] = {"leaderboardscreen", "achievementscreen"};

@@ -21,7 +21,7 @@ dpkg-deb -I "$deb" >"$work/info.txt"
 depends=$(sed -n 's/^ Depends: //p' "$work/info.txt")
 [ -n "$depends" ] || fail "no Depends line in dpkg -I"
 for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d2 libsqlite3-0 \
-           libstdc++6 libc6 fonts-noto-cjk; do
+           libcurl4 libsodium23 libstdc++6 libc6 fonts-noto-cjk; do
     sed 's/, /\n/g' <<<"$depends" | awk '{print $1}' | grep -qxF "$lib" || fail "Depends lacks $lib: $depends"
 done
 grep -q '^ Section: games$' "$work/info.txt" || fail "section is not games"

@@ -13,28 +13,41 @@ set -euo pipefail
 game="$1"; server="$2"; tool="$3"; work="$4"
 rm -rf "$work"; mkdir -p "$work"
 here="$(cd "$(dirname "$0")" && pwd)"
-pg="$work/pg"
+# The cluster and the validators' folders under /tmp, which the unprivileged
+# user can reach wherever the build is.
+outside="$(mktemp -d /tmp/pellbrook-e2e-XXXXXX)"; chmod 755 "$outside"
+pg="$outside/pg"
 pgtool="$here/../../tools/server/postgres.sh"
 server_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill -9 -- "-$server_pid" 2>/dev/null || true
   "$pgtool" stop "$pg" || true
+  rm -rf "$outside"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; echo "--- server log" >&2; tail -30 "$work/server.log" >&2 || true; exit 1; }
 
 db="$("$pgtool" start "$pg")"
-as=(); user_opt=()
-if [ "$(id -u)" -eq 0 ]; then as=(runuser -u nobody --); user_opt=(--user nobody); fi
+as=(); user_opt=(); game_opt=()
+if [ "$(id -u)" -eq 0 ]; then
+  as=(runuser -u nobody --); user_opt=(--user nobody)
+  # A build the unprivileged user cannot reach (under /root, say): the validators get a copy.
+  if ! runuser -u nobody -- test -x "$game" || ! runuser -u nobody -- test -r "$(dirname "$game")/assets"; then
+    mkdir -p "$outside/game"
+    cp "$game" "$outside/game/pellbrook"
+    cp -r "$(dirname "$game")/assets" "$outside/game/assets"
+    chmod -R a+rX "$outside/game"
+    game_opt=(--game "$outside/game/pellbrook")
+  fi
+fi
 sql() { "${as[@]}" psql "$db" -Atc "$1"; }
-memory=(); [ -n "${PB_SANITIZED:-}" ] && memory=(--replay-memory 0)
 # The validators' sandbox folders appear here, so the test can see a validation begin.
-tmp="$work/tmp"; mkdir -p "$tmp"; chmod 1777 "$tmp"
+tmp="$outside/tmp"; mkdir -p "$tmp"; chmod 1777 "$tmp"
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 url="http://127.0.0.1:$port"
 
 start_server() {
-  TMPDIR="$tmp" setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" "${memory[@]}" \
+  TMPDIR="$tmp" setsid "$server" --listen "127.0.0.1:$port" --database "$db" --validators 1 "${user_opt[@]}" "${game_opt[@]}" \
     >>"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do curl -sf "$url/v1/health" >/dev/null && return 0; sleep 0.1; done
