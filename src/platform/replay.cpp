@@ -29,6 +29,8 @@ constexpr uintmax_t k_max_file_bytes = 128ull * 1024 * 1024;
 constexpr size_t k_max_progress = 200'000;
 // The most frames a run plays back (the front door's frame count is an int).
 constexpr uint64_t k_max_frames = 2'147'483'647;
+// The most frames a recording runs past its last event: a day at 60 fps.
+constexpr uint64_t k_max_idle_frames = 60ull * 60 * 60 * 24;
 constexpr std::string_view k_kept_prefix = "battle-";
 constexpr std::string_view k_kept_suffix = ".pbreplay";
 
@@ -291,6 +293,12 @@ result<replay> parse_replay(std::string_view text, std::string_view game_version
         r.events.push_back(ev);
     }
     if (!have_hash) return error{"the replay is damaged: it has no hash line"};
+    // Playback runs every frame, so the count is bounded by what the file
+    // holds: no recording idles a day (at 60 fps) past its last event, and
+    // a count beyond that would play for hours before failing its hash.
+    const uint64_t last_event = r.events.empty() ? 0 : r.events.back().frame;
+    if (r.frames - last_event > k_max_idle_frames)
+        return error{"the replay is damaged: it runs more than a day of frames past its last event"};
     return r;
 }
 

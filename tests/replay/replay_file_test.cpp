@@ -144,6 +144,20 @@ TEST(ReplayFile, BadEventLinesAreDamageNamingTheLine) {
     auto parsed = pb::parse_replay(resigned(endless), "1.2.3");
     ASSERT_FALSE(parsed);
     EXPECT_NE(parsed.message().find("more frames than a run plays"), std::string::npos) << parsed.message();
+    // A count a run could play, but far past what the file holds: a day of
+    // frames after the last event is the most a recording idles.
+    const uint64_t last = pb::parse_replay(resigned(body), "1.2.3")->events.back().frame;
+    for (const auto& [past, good] : {std::pair{uint64_t{5'184'000}, true}, std::pair{uint64_t{5'184'001}, false},
+                                     std::pair{uint64_t{2'000'000'000}, false}}) {
+        SCOPED_TRACE(past);
+        std::string idle = body;
+        idle.replace(fr, idle.find('\n', fr) - fr, "frames " + std::to_string(last + past));
+        auto p = pb::parse_replay(resigned(idle), "1.2.3");
+        EXPECT_EQ(static_cast<bool>(p), good) << (p ? std::string() : p.message());
+        if (!good && !p) {
+            EXPECT_NE(p.message().find("a day of frames past its last event"), std::string::npos);
+        }
+    }
 }
 
 TEST(ReplayFile, ManyOutsideChangesParseInLinearTime) {
