@@ -94,6 +94,9 @@ effect_passes::~effect_passes() {
         release(p, std::find(live.begin(), live.end(), p.key) != live.end());
     }
     if (atlas_) SDL_DestroyTexture(atlas_);
+    for (SDL_Texture* t : copy_atlases_)
+        if (t) SDL_DestroyTexture(t);
+    if (atlas_pixels_) SDL_FreeSurface(atlas_pixels_);
 }
 
 void effect_passes::make_atlas() {
@@ -114,8 +117,8 @@ void effect_passes::make_atlas() {
         }
     SDL_UnlockSurface(s);
     atlas_ = SDL_CreateTextureFromSurface(renderer_.native(), s);
-    SDL_FreeSurface(s);
     if (!atlas_) PB_LOG_ERROR("particle shapes: %s", SDL_GetError());
+    atlas_pixels_ = s;  // kept for the copies' atlases, made when first needed
     atlas_cell_ = k_cell;
 }
 
@@ -139,6 +142,47 @@ void effect_passes::quad(vec2 c, vec2 half, float angle_deg, color col, int shap
     verts_.push_back({{p2.x, p2.y}, sc, {u1, v1}});
     verts_.push_back({{p3.x, p3.y}, sc, {u0, v1}});
     for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+}
+
+// On the software renderer an upright atlas shape is drawn as a scaled copy,
+// which SDL blits row by row, instead of two triangles it rasterises pixel by
+// pixel over their bounding box. Copies that would cross the screen's edge stay
+// triangles (a clipped scaled copy can go through a temporary surface).
+// SDL's software renderer keeps one blit set-up per picture and makes it again,
+// allocating, whenever the picture's blending, scaling or the presence of a
+// colour or alpha modulation changes. So the copies do not share the
+// triangles' atlas, and each kind of copy (blended or added, opaque or not,
+// white or tinted) has its own, whose set-up then holds from copy to copy.
+SDL_Texture* effect_passes::copy_atlas(bool additive, bool opaque, bool white) {
+    SDL_Texture*& t = copy_atlases_[(additive ? 4 : 0) + (opaque ? 2 : 0) + (white ? 1 : 0)];
+    if (t || !atlas_pixels_) return t;
+    t = SDL_CreateTextureFromSurface(renderer_.native(), atlas_pixels_);
+    if (!t) {
+        PB_LOG_ERROR("particle shapes: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // as the software triangles sample
+    SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+bool effect_passes::copy_upright(SDL_Texture* tex, vec2 c, vec2 half, color col, int shape, bool additive) {
+    if (!renderer_.copies_without_temporaries || tex != atlas_ || shape < 0) return false;
+    // Whole pixels (a copy's corners are truncated); the floor lands closest to the triangles' edges.
+    const float x0 = std::floor(c.x - half.x), y0 = std::floor(c.y - half.y);
+    const float x1 = std::floor(c.x + half.x), y1 = std::floor(c.y + half.y);
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (x0 < 0.0f || y0 < 0.0f || x1 > float(renderer_.width()) || y1 > float(renderer_.height())) return false;
+    const SDL_Color sc = to_sdl(col);
+    SDL_Texture* copy = copy_atlas(additive, sc.a == 255, (sc.r & sc.g & sc.b) == 255);
+    if (!copy) return false;
+    flush(tex, additive);  // the triangles queued so far go first: the drawing order holds
+    SDL_SetTextureColorMod(copy, sc.r, sc.g, sc.b);
+    SDL_SetTextureAlphaMod(copy, sc.a);
+    const SDL_Rect src{shape * k_cell, 0, k_cell, k_cell};
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopyF(renderer_.native(), copy, &src, &dst);
+    return true;
 }
 
 void effect_passes::flush(SDL_Texture* tex, bool additive) {
@@ -305,7 +349,10 @@ void effect_passes::draw_emitters(const engine& e) {
                 } else {
                     ++particles_drawn;
                 }
-                quad(at, half, angle, c, shape);
+                // Round shapes look the same at any angle, so they are drawn upright.
+                const bool round_shape = !stretched && (d.shape == particle_shape::dot || d.shape == particle_shape::ring);
+                const bool upright = angle == 0.0f || (round_shape && shape >= 0);
+                if (!upright || !copy_upright(tex, at, half, c, shape, round == 1 && d.additive)) quad(at, half, angle, c, shape);
             }
             if (round == 0) flush(tex, false);
         }
@@ -333,7 +380,9 @@ void effect_passes::draw_weather(const engine& e) {
                 quad(at, {p.size * 0.5f * k, 2.0f * k}, angle, color::rgb(0xe2f1ff, p.alpha), int(particle_shape::streak));
                 break;
             case weather_kind::snow:
-                quad(at, {p.size * 0.5f * k, p.size * 0.5f * k}, 0.0f, color::rgb(0xffffff, p.alpha), int(particle_shape::dot));
+                if (const vec2 half{p.size * 0.5f * k, p.size * 0.5f * k};
+                    !copy_upright(atlas_, at, half, color::rgb(0xffffff, p.alpha), int(particle_shape::dot), false))
+                    quad(at, half, 0.0f, color::rgb(0xffffff, p.alpha), int(particle_shape::dot));
                 break;
             case weather_kind::blizzard:
                 // Every fifth particle is a gust: a long faint streak along the wind.

@@ -12,6 +12,7 @@
 
 #include "platform/renderer.h"
 
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -59,9 +60,14 @@ private:
     // Queues one textured quad: centre and half extents in pixels, angle in degrees (screen, clockwise).
     void quad(vec2 centre, vec2 half, float angle_deg, color c, int shape);
     void flush(SDL_Texture* tex, bool additive);
+    // Draws an upright quad as one copy where that is the cheaper way (false: queue it as a quad).
+    SDL_Texture* copy_atlas(bool additive, bool opaque, bool white);
+    bool copy_upright(SDL_Texture* tex, vec2 centre, vec2 half, color c, int shape, bool additive);
 
     renderer& renderer_;
     SDL_Texture* atlas_ = nullptr;
+    SDL_Surface* atlas_pixels_ = nullptr;
+    SDL_Texture* copy_atlases_[8] = {};  // the same shapes, for copies (software renderer)
     int atlas_cell_ = 0;
     vec2 shake_{};
     std::vector<SDL_Vertex> verts_;

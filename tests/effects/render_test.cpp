@@ -3,6 +3,7 @@
 // Set PB_FX_SHOTS=<folder> to also save every checked frame as a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -74,6 +75,26 @@ protected:
             n += d > 6;
         }
         return double(n) / double(a.rgba.size() / 4);
+    }
+
+    // Fraction of pixels of `a` with no pixel within one step of them in `base`
+    // that matches to a rounding step: what a shift of less than a pixel cannot explain.
+    static double changed_beyond_a_pixel(const pb::frame_pixels& a, const pb::frame_pixels& base) {
+        if (a.w != base.w || a.h != base.h || a.rgba.empty()) return -1.0;
+        long n = 0;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int bx = std::clamp(x + dx, 0, a.w - 1), by = std::clamp(y + dy, 0, a.h - 1);
+                        int d = 0;
+                        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(base.at(bx, by)[c])));
+                        near = d <= 6;
+                    }
+                n += !near;
+            }
+        return double(n) / double(a.w * a.h);
     }
 
     pb::harness h;
@@ -314,6 +335,37 @@ TEST_F(EffectFrames, DrawingEffectsAllocatesNothingOnceWarm) {
     run(40);
     EXPECT_EQ(allocation_count() - before, 0);
     EXPECT_GT(passes->particles_drawn, 0);
+}
+
+// A window on the software renderer draws upright and round particles as
+// scaled copies instead of triangles: the frame must look the same.
+TEST_F(EffectFrames, ParticlesDrawnAsCopiesLookAsTheirTriangles) {
+    for (pb::sprite* s : pb::sprite::all()) s->set_visible(false);  // only the particles differ between the two ways
+    const pb::frame_pixels empty = frame("particles_none");
+    const pb::particle_preset kinds[] = {pb::particle_preset::portal_swirl, pb::particle_preset::explosion,
+                                         pb::particle_preset::burst, pb::particle_preset::smoke_puff};
+    float x = -4.5f;
+    for (auto k : kinds) {
+        pb::game_object& o = h.eng().create_object("fx");
+        o.set_position({x, 0.5f});
+        x += 3.0f;
+        o.add_component<pb::particle_emitter>(preset(k)).play();
+    }
+    fx->rain.enable();
+    fx->snow.enable();
+    h.frames(12);
+    view->copies_without_temporaries = false;
+    const pb::frame_pixels triangles = frame("particles_triangles");
+    view->copies_without_temporaries = true;
+    const pb::frame_pixels copies = frame("particles_copies");
+    view->copies_without_temporaries = false;
+    EXPECT_GT(passes->particles_drawn, 50);
+    EXPECT_GT(changed(copies, empty), 0.3);  // the weather and particles are there
+    // Copies start on whole pixels, so edges move by less than a pixel (where
+    // rims overlap, two moved edges can differ by a little more); nothing else changes.
+    EXPECT_LT(changed(copies, triangles), 0.02);
+    EXPECT_LT(changed_beyond_a_pixel(copies, triangles), 0.008);
+    EXPECT_LT(changed_beyond_a_pixel(triangles, copies), 0.008);
 }
 
 TEST_F(EffectFrames, DestroyingThePassesGivesBackThePlainFrame) {
