@@ -122,15 +122,15 @@ void monstermgr::LayoutBadges() {
     std::array<int, 32> order{};
     std::array<pb::vec2, 32> base{}, placed{};
     std::array<float, 32> feet{};  // canvas y of the monster's lowest point
-    std::array<pb::component*, 3> parts{};
     int n = 0;
     float limit = 0.0f;
     for (int i = 0; i < static_cast<int>(monsterlist.size()) && i < 32; ++i) {
         monsterobj* m = Slot(i);
         if (!m || !m->monhp) continue;
-        auto* r = m->monhp->owner().get_component<pb::ui_rect>();
-        pb::canvas* c = r ? r->owner_canvas() : nullptr;
-        if (!c) continue;
+        // The rectangles and canvas the monster caches for placing its badges.
+        pb::ui_rect* r = m->uirects[0];
+        pb::canvas* c = m->uicanvases[0];
+        if (!r || !c) continue;
         limit = c->size().y - k_hud_height;
         // A boss is twice the size: its head is higher over the same point.
         const float scale = std::fabs(m->owner().local_scale().y);
@@ -165,11 +165,8 @@ void monstermgr::LayoutBadges() {
             for (int tries = 0; tries < 32 && overlaps(at, k); ++tries) at.y -= row;
         }
         placed[i] = at;
-        monsterobj* m = mons[i];
-        parts = {m->monhp, m->monturntxt, m->monturntxt2};
-        for (pb::component* ui : parts)
-            if (ui)
-                if (auto* r = ui->owner().get_component<pb::ui_rect>()) r->set_anchored_position(at);
+        for (pb::ui_rect* r : mons[i]->uirects)
+            if (r) r->set_anchored_position(at);
     }
 }
 
