@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_limiter.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_limiter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <box2d/box2d.h>
 
 
-#include "platform/harness.h"
-#include "platform/random.h"
+#include "platform/automation/harness.h"
+#include "platform/base/random.h"
 #include "scenes/sandbox.h"
 
 #include "alloc_counter.h"

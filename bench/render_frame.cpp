@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/fx_passes.h"
-#include "platform/harness.h"
-#include "platform/particles.h"
-#include "platform/renderer.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/render/fx/fx_passes.h"
+#include "platform/automation/harness.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/renderer.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
 
 #include "alloc_counter.h"
 

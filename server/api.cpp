@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 
 namespace pbs {
 

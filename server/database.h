@@ -10,7 +10,7 @@
 
 #include <pqxx/pqxx>
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace pbs {
 

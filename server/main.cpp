@@ -21,7 +21,7 @@
 
 #include "api.h"
 #include "database.h"
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 #include "validator.h"
 
 extern char** environ;

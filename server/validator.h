@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 #include "sandbox.h"
 
 namespace pbs {

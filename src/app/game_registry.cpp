@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/app.h"
-#include "platform/data_dir.h"
-#include "platform/desktop_services.h"
-#include "platform/online_services.h"
-#include "platform/key_value_store.h"
-#include "platform/log.h"
-#include "platform/picture_list.h"
-#include "platform/system.h"
+#include "platform/app/app.h"
+#include "platform/io/data_dir.h"
+#include "platform/services/desktop_services.h"
+#include "platform/services/online_services.h"
+#include "platform/io/key_value_store.h"
+#include "platform/base/log.h"
+#include "platform/render/picture_list.h"
+#include "platform/base/system.h"
 #include "battle/battlestart.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/gallery.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The game's start-up: its data, its saved progress and its scenes.
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace pb {
 class engine;

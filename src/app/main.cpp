@@ -1,5 +1,5 @@
 #include "app/game_registry.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "bot/bot.h"
 #include "state/savestore.h"
 

@@ -1,6 +1,6 @@
 #include "battle/battlestart.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "state/globalsingleton.h"
 
 pb::status ApplyBattleStart(const std::string& mode, int stage, int unit) {

@@ -4,7 +4,7 @@
 // this run only.
 #include <string>
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 // mode: "endless", "campaign" or empty; stage 1..200 and unit 1..9, or 0.
 // Fails (exit 2) when the stage or unit is outside the loaded tables.

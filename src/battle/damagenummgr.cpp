@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
 
 void damagenummgr::start() {
     damagelist.clear();

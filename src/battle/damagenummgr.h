@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/color.h"
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/base/color.h"
+#include "platform/core/engine.h"
+#include "platform/base/math.h"
 
 namespace pb {
 class ui_text;

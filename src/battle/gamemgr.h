@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/engine.h"
+#include "platform/base/color.h"
+#include "platform/core/engine.h"
 #include "ui/baseui.h"
 
 namespace pb {

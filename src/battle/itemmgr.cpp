@@ -3,7 +3,7 @@
 #include <string>
 
 #include "battle/itemobj.h"
-#include "platform/particles.h"
+#include "platform/render/fx/particles.h"
 #include "state/constants.h"
 
 void itemmgr::start() {

@@ -2,8 +2,8 @@
 // The battle's pool of 20 items on the scene object "itemmgr".
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 class particle_emitter;

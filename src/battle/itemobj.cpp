@@ -1,10 +1,10 @@
 #include "battle/itemobj.h"
 
 #include "battle/gamemgr.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/sprite.h"
+#include "platform/render/fx/particles.h"
+#include "platform/core/physics.h"
+#include "platform/base/random.h"
+#include "platform/render/sprite.h"
 #include "unit/unitcontrol.h"
 
 const char* itemobj::TypeName(ITEMTYPE t) {

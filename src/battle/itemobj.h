@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 class particle_emitter;

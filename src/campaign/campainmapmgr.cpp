@@ -4,9 +4,9 @@
 #include <string>
 
 #include "campaign/campainmgr.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/sprite.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
 

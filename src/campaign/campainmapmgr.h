@@ -11,7 +11,7 @@
 // whose stage is outside the table keeps its scene picture.
 #include <vector>
 
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 class sprite;

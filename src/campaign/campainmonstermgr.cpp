@@ -4,13 +4,13 @@
 #include <string>
 
 #include "campaign/campainmgr.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/fx/particles.h"
+#include "platform/core/physics.h"
+#include "platform/base/random.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/tween.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/system.h"
+#include "platform/base/system.h"
 #include "state/constants.h"
 
 namespace {

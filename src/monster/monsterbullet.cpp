@@ -5,10 +5,10 @@
 
 #include "battle/gamemgr.h"
 #include "monster/monsterobj.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/random.h"
-#include "platform/sprite.h"
+#include "platform/render/fx/particles.h"
+#include "platform/core/physics.h"
+#include "platform/base/random.h"
+#include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
 #include "unit/unitcontrol.h"
 

@@ -4,8 +4,8 @@
 // anything else, and the impact that ends the owner's attack.
 #include <cstdint>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 class particle_emitter;

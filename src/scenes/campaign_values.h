@@ -2,7 +2,7 @@
 // Scene values of the campaign map: where its scenery stands and how the walk
 // and the knocks feel. The scene builder (campaign_scene.cpp) puts them on the
 // objects.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace campaignvalues {
 

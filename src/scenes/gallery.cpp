@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/camera_effects.h"
-#include "platform/engine.h"
-#include "platform/fx_pixelation.h"
-#include "platform/particles.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/core/engine.h"
+#include "platform/render/fx/fx_pixelation.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace gallery {
 

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/script.h"
-#include "platform/state_dump.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/automation/script.h"
+#include "platform/automation/state_dump.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/ui_widgets.h"
 #include "screens/alivepopupmgr.h"
 #include "screens/gameoverpopup.h"
 

@@ -5,7 +5,7 @@
 // where a value is not a property of an object.
 #include <cstdint>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace gamevalues {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/ui_widgets.h"
 #include "screens/gamecentermgr.h"
 
 namespace {

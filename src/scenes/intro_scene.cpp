@@ -1,9 +1,9 @@
 #include "scenes/intro_scene.h"
 
 #include "app/game_registry.h"
-#include "platform/engine.h"
-#include "platform/fx_pixelation.h"
-#include "platform/sprite.h"
+#include "platform/core/engine.h"
+#include "platform/render/fx/fx_pixelation.h"
+#include "platform/render/sprite.h"
 #include "scenes/popups.h"
 #include "screens/intromgr.h"
 #include "ui/sfxmgr.h"

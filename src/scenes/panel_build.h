@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/baseui.h"
 
 namespace panelui {

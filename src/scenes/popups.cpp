@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/script.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/tween.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/automation/script.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/panel_build.h"
 #include "screens/messagemgr.h"
 #include "screens/questmgr.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/panel_build.h"
 #include "screens/unitpopupmgr.h"
 

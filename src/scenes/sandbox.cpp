@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/sprite.h"
-#include "platform/state_dump.h"
+#include "platform/core/engine.h"
+#include "platform/base/random.h"
+#include "platform/render/sprite.h"
+#include "platform/automation/state_dump.h"
 
 namespace sandbox {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/gamecenterpopup.h"
 #include "scenes/option_popups.h"
 #include "scenes/popups.h"

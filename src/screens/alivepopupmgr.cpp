@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "battle/gamemgr.h"
-#include "platform/game_object.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "screens/gameoverpopup.h"
 #include "screens/messagemgr.h"
 #include "state/globalsingleton.h"

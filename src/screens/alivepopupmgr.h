@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 #include "ui/baseui.h"
 
 class alivepopupmgr : public baseui {

@@ -1,7 +1,7 @@
 #include "screens/firstoptionmgr.h"
 
-#include "platform/game_object.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 #include "screens/optionpopupmgr.h"
 #include "state/globalsingleton.h"
 

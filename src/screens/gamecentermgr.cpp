@@ -1,7 +1,7 @@
 #include "screens/gamecentermgr.h"
 
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "screens/alivepopupmgr.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"

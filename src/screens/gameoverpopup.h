@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 #include "ui/battlepopups.h"
 
 namespace pb {

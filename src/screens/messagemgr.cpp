@@ -1,11 +1,11 @@
 #include "screens/messagemgr.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/system.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/base/system.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
 

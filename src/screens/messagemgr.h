@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "ui/baseui.h"
 
 class messagepopupmgr : public baseui {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/display.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/key_value_store.h"
-#include "platform/log.h"
-#include "platform/online_services.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/render/display.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/io/key_value_store.h"
+#include "platform/base/log.h"
+#include "platform/services/online_services.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/permissionmgr.h"
 
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 void permissionmgr::start() { start_routine(AskForPermissions()); }
 

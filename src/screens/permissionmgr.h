@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/routine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/routine.h"
 
 class permissionmgr : public pb::behaviour {
 public:

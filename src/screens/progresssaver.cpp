@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/app.h"
-#include "platform/game_object.h"
-#include "platform/key_value_store.h"
+#include "platform/app/app.h"
+#include "platform/core/game_object.h"
+#include "platform/io/key_value_store.h"
 #include "state/globalsingleton.h"
 
 void SaveLeavingProgress() {

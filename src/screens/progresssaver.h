@@ -2,8 +2,8 @@
 // Saves the player's progress when the game is left: as it quits and when the
 // app goes to the background (focus lost, minimised), so a process killed
 // there keeps what was earned or chosen.
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 // Saves everything, if this run restored progress from the store (a sandbox or
 // gallery run writes nothing). The stage and unit picked on the command line

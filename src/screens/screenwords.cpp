@@ -1,6 +1,6 @@
 #include "screens/screenwords.h"
 
-#include "platform/system.h"
+#include "platform/base/system.h"
 
 #include "state/globalsingleton.h"
 

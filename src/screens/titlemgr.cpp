@@ -4,14 +4,14 @@
 #include <fstream>
 #include <regex>
 
-#include "platform/desktop_services.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
-#include "platform/system.h"
-#include "platform/ui.h"
+#include "platform/services/desktop_services.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/base/log.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
+#include "platform/base/system.h"
+#include "platform/ui/ui.h"
 #include "screens/messagemgr.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"

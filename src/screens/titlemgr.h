@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "ui/baseui.h"
 
 class titlemgr : public baseui {

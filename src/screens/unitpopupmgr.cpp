@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/random.h"
-#include "platform/routine.h"
-#include "platform/services.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/random.h"
+#include "platform/core/routine.h"
+#include "platform/services/services.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "screens/messagemgr.h"
 #include "screens/screenwords.h"
 #include "state/constants.h"

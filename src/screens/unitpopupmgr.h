@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/base/math.h"
 #include "ui/rewardtargets.h"
 
 namespace pb {

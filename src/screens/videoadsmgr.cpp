@@ -1,7 +1,7 @@
 #include "screens/videoadsmgr.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
 #include "screens/messagemgr.h"
 #include "screens/permissionmgr.h"
 #include "state/globalsingleton.h"

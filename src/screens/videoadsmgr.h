@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/services.h"
+#include "platform/services/services.h"
 #include "ui/battlepopups.h"
 
 class videoadsmgr : public videorequesterbase {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_number.h"
+#include "platform/base/json_number.h"
 
 namespace data_rules {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 #include "state/data_rules.h"
 
 namespace {

@@ -13,7 +13,7 @@
 // screens address.
 #include <string>
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 #include "state/globalsingleton.h"
 
 class dataloader {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "platform/audio.h"
-#include "platform/camera_effects.h"
-#include "platform/display.h"
-#include "platform/engine.h"
-#include "platform/key_value_store.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/audio/audio.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/render/display.h"
+#include "platform/core/engine.h"
+#include "platform/io/key_value_store.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 #include "ui/rewardtargets.h"
 #include "unit/unitcontrol.h"
 

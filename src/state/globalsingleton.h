@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 #include "state/constants.h"
 #include "state/monsterdata.h"
 #include "state/questdata.h"

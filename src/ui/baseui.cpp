@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/game_object.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "platform/ui_popup.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_popup.h"
+#include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 
 // ---------------------------------------------------------------------------

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 #include "ui/sfxmgr.h"
 
 namespace pb {

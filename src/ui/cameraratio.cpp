@@ -1,7 +1,7 @@
 #include "ui/cameraratio.h"
 
-#include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
 
 namespace {
 // The arena: 12.8 across, 7.2 from the ground's foot to the ceiling.

@@ -3,7 +3,7 @@
 // 12.8 world units on any screen shape and the height follows the screen, but
 // never shows less than the arena's 7.2 in height: a screen wider than 16:9
 // shows more at the sides instead of cutting off the ceiling and the ground.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 struct camera;

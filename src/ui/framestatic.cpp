@@ -1,6 +1,6 @@
 #include "ui/framestatic.h"
 
-#include "platform/display.h"
+#include "platform/render/display.h"
 #include "state/globalsingleton.h"
 
 void FrameStatic::awake() {

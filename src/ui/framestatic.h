@@ -1,7 +1,7 @@
 #pragma once
 // Asks for the player's frame rate (60 by default) and a screen that never
 // dims or sleeps, once, when created; the settings stay for the whole process.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 class FrameStatic : public pb::behaviour {
 public:

@@ -1,6 +1,6 @@
 #include "ui/qualitymgr.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "state/globalsingleton.h"
 
 void qualitymgr::start() {

@@ -4,7 +4,7 @@
 // option therefore takes effect from the next scene start.
 #include <vector>
 
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 class game_object;

@@ -5,7 +5,7 @@
 // The children stand evenly spaced, left to right in child order (at least two).
 #include <cstdint>
 
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 class scrollmgr : public pb::behaviour {
 public:

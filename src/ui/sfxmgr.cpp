@@ -1,8 +1,8 @@
 #include "ui/sfxmgr.h"
 
-#include "platform/audio_source.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace {
 

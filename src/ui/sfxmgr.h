@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 class game_object;

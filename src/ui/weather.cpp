@@ -1,6 +1,6 @@
 #include "ui/weather.h"
 
-#include "platform/camera_effects.h"
+#include "platform/render/fx/camera_effects.h"
 
 void SwitchOnWeather(pb::camera_effects& fx, int32_t weatherkind) {
     switch (weatherkind) {

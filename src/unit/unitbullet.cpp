@@ -4,8 +4,8 @@
 
 #include "battle/gamemgr.h"
 #include "monster/monsterobj.h"
-#include "platform/particles.h"
-#include "platform/sprite.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/sprite.h"
 #include "unit/unitcontrol.h"
 
 void bulletobj::awake() {

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/core/physics.h"
 
 namespace pb {
 class particle_emitter;

@@ -1,8 +1,8 @@
 #include "unit/unitchilddrag.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "battle/gamemgr.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
 #include "unit/unitcontrol.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Touch receiver on the unit's child collider: a press on the unit itself
 // drags the aiming guide (pull limited to 0.6) and a release launches.
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/base/math.h"
 
 class unitcontrol;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/base/math.h"
 
 namespace pb {
 class collider;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_source.h"
-#include "platform/harness.h"
-#include "platform/resources.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
 
 namespace audio_test {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio_limiter.h"
+#include "platform/audio/audio_limiter.h"
 
 namespace {
 

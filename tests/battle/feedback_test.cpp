@@ -3,10 +3,10 @@
 // and the first battle's picture that leaves once it has taught the shot.
 #include "battle/damagenummgr.h"
 #include "fixture.h"
-#include "platform/particles.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace battle_test {
 namespace {

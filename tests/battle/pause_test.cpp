@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/desktop_services.h"
-#include "platform/services.h"
+#include "platform/services/desktop_services.h"
+#include "platform/services/services.h"
 #include "screens/videoadsmgr.h"
 #include "ui/battlepopups.h"
 

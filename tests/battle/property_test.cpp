@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "platform/random.h"
-#include "platform/state_dump.h"
+#include "platform/base/random.h"
+#include "platform/automation/state_dump.h"
 #include "watcher.h"
 
 namespace battle_test {

@@ -6,10 +6,10 @@
 #include "battle/damagenummgr.h"
 #include "battle/itemobj.h"
 #include "fixture.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/physics.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "unit/unitbullet.h"
 
 namespace battle_test {

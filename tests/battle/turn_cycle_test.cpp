@@ -3,11 +3,11 @@
 #include "battle/itemobj.h"
 #include "fixture.h"
 #include "monster/monsterbullet.h"
-#include "platform/engine.h"
-#include "platform/particles.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "unit/unitbullet.h"
 
 namespace battle_test {

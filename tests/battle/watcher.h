@@ -12,8 +12,8 @@
 
 #include "monster/monsterobj.h"
 #include "monster/monstermgr.h"
-#include "platform/harness.h"
-#include "platform/physics.h"
+#include "platform/automation/harness.h"
+#include "platform/core/physics.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "unit/unitbullet.h"

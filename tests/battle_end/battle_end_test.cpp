@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../battle/fixture.h"
-#include "platform/audio_source.h"
-#include "platform/camera_effects.h"
-#include "platform/key_value_store.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/io/key_value_store.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "screens/alivepopupmgr.h"
 #include "screens/gameoverpopup.h"
 #include "screens/messagemgr.h"

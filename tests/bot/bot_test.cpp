@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 namespace {
 

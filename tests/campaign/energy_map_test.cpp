@@ -12,12 +12,12 @@
 #include <string>
 
 #include "campaign/campainmgr.h"
-#include "platform/harness.h"
-#include "platform/key_value_store.h"
-#include "platform/resources.h"
-#include "platform/script.h"
-#include "platform/services.h"
-#include "platform/system.h"
+#include "platform/automation/harness.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
+#include "platform/automation/script.h"
+#include "platform/services/services.h"
+#include "platform/base/system.h"
 #include "scenes/campaign_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "platform/harness.h"
-#include "platform/particles.h"
+#include "platform/automation/harness.h"
+#include "platform/render/fx/particles.h"
 
 // Every allocation in this test executable is counted, so a test can check
 // that a stretch of frames allocates nothing. (GCC flags free() on memory from

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "platform/camera_effects.h"
-#include "platform/fx_passes.h"
-#include "platform/fx_pixelation.h"
-#include "platform/harness.h"
-#include "platform/particles.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/render/fx/fx_passes.h"
+#include "platform/render/fx/fx_pixelation.h"
+#include "platform/automation/harness.h"
+#include "platform/render/fx/particles.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
 
 namespace {
 

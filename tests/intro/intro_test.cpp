@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/fx_pixelation.h"
-#include "platform/harness.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
+#include "platform/render/fx/fx_pixelation.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
 #include "scenes/intro_scene.h"
 #include "screens/intromgr.h"
 #include "state/fixture.h"

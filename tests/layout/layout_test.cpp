@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/fixture.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "campaign/campainmgr.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/title_scene.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness.h"
+#include "platform/automation/harness.h"
 
 namespace {
 

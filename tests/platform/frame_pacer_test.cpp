@@ -1,4 +1,4 @@
-#include "platform/frame_pacer.h"
+#include "platform/app/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 namespace {
 

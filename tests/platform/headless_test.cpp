@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/state_dump.h"
+#include "platform/automation/state_dump.h"
 
 namespace {
 

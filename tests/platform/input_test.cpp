@@ -2,7 +2,7 @@
 #include <SDL_events.h>
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
+#include "platform/automation/harness.h"
 
 namespace {
 

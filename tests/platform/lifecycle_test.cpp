@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness.h"
+#include "platform/automation/harness.h"
 #include "platform/physics_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // A static floor for physics tests: a 20-wide box tagged "bottom" whose top is at y = -2.5.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace test_fixture {
 

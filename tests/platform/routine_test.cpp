@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/harness.h"
+#include "platform/automation/harness.h"
 
 namespace {
 

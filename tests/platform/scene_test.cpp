@@ -1,7 +1,7 @@
 // Scene loading, persistent objects and find-by-name.
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
+#include "platform/automation/harness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Device language, the date-time encoding, and which addresses may be opened.
 #include <gtest/gtest.h>
 
-#include "platform/system.h"
+#include "platform/base/system.h"
 
 namespace {
 

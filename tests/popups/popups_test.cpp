@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "battle/fixture.h"
-#include "platform/audio_source.h"
-#include "platform/key_value_store.h"
-#include "platform/services.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/audio/audio_source.h"
+#include "platform/io/key_value_store.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/popups.h"
 #include "screens/messagemgr.h"
 #include "screens/questmgr.h"

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/harness.h"
-#include "platform/renderer.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/automation/harness.h"
+#include "platform/render/renderer.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
 #include "scenes/gallery.h"
 
 namespace {

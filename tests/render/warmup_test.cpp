@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/harness.h"
-#include "platform/picture_list.h"
-#include "platform/renderer.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
+#include "platform/automation/harness.h"
+#include "platform/render/picture_list.h"
+#include "platform/render/renderer.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
 
 namespace {
 

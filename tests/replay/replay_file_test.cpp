@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/replay.h"
+#include "platform/automation/replay.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_value_store.h"
-#include "platform/replay.h"
+#include "platform/io/key_value_store.h"
+#include "platform/automation/replay.h"
 
 namespace {
 

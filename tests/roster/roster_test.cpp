@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness.h"
-#include "platform/key_value_store.h"
-#include "platform/resources.h"
-#include "platform/script.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/automation/harness.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
+#include "platform/automation/script.h"
+#include "platform/services/services.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/popups.h"
 #include "scenes/roster_popup.h"
 #include "scenes/title_scene.h"

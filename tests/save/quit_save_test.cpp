@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/key_value_store.h"
+#include "platform/io/key_value_store.h"
 
 extern char** environ;
 

@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_registry.h"
-#include "platform/desktop_services.h"
-#include "platform/harness.h"
-#include "platform/key_value_store.h"
-#include "platform/resources.h"
-#include "platform/script.h"
+#include "platform/services/desktop_services.h"
+#include "platform/automation/harness.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
+#include "platform/automation/script.h"
 #include "screens/intromgr.h"
 #include "screens/servicetexts.h"
 #include "state/savestore.h"

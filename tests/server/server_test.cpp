@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 #include "rate_limit.h"
 #include "sandbox.h"
 #include "validator.h"

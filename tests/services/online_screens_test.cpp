@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop_services.h"
-#include "platform/harness.h"
-#include "platform/online_services.h"
-#include "platform/replay.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/services/desktop_services.h"
+#include "platform/automation/harness.h"
+#include "platform/services/online_services.h"
+#include "platform/automation/replay.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui.h"
 #include "state/savestore.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "battle/fixture.h"
-#include "platform/desktop_services.h"
-#include "platform/key_value_store.h"
-#include "platform/renderer.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/services/desktop_services.h"
+#include "platform/io/key_value_store.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/gamecenterpopup.h"
 #include "screens/gamecentermgr.h"
 #include "screens/messagemgr.h"

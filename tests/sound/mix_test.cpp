@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "loudness.h"
-#include "platform/audio.h"
-#include "platform/audio_source.h"
-#include "platform/harness.h"
-#include "platform/resources.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
 #include "ui/sfxmgr.h"
 
 namespace {

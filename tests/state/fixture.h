@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/key_value_store.h"
-#include "platform/resources.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 #include "state/savestore.h"

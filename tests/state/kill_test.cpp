@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace {
 

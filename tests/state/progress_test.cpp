@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "fixture.h"
-#include "platform/data_dir.h"
+#include "platform/io/data_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop_services.h"
-#include "platform/harness.h"
-#include "platform/resources.h"
-#include "platform/script.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/services/desktop_services.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
+#include "platform/automation/script.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"
 #include "screens/messagemgr.h"

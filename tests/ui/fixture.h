@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_source.h"
-#include "platform/harness.h"
-#include "platform/resources.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/audio/audio_source.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
 #include "ui/sfxmgr.h"

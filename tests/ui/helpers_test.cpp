@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "platform/display.h"
-#include "platform/harness.h"
-#include "platform/sprite.h"
+#include "platform/render/display.h"
+#include "platform/automation/harness.h"
+#include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
 #include "ui/framestatic.h"

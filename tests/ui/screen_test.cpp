@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "fixture.h"
-#include "platform/tween.h"
-#include "platform/ui_popup.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui_popup.h"
 
 namespace {
 

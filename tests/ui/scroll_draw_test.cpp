@@ -9,10 +9,10 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/harness.h"
-#include "platform/renderer.h"
-#include "platform/resources.h"
-#include "platform/sprite.h"
+#include "platform/automation/harness.h"
+#include "platform/render/renderer.h"
+#include "platform/io/resources.h"
+#include "platform/render/sprite.h"
 #include "ui/uvscroll.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "fixture.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string>
 
-#include "platform/harness.h"
-#include "platform/renderer.h"
-#include "platform/resources.h"
-#include "platform/ui.h"
+#include "platform/automation/harness.h"
+#include "platform/render/renderer.h"
+#include "platform/io/resources.h"
+#include "platform/ui/ui.h"
 #include "widget_fixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // catches a use after free here), and never click anything on the release.
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
-#include "platform/resources.h"
-#include "platform/script.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
+#include "platform/automation/script.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"
 #include "state/dataloader.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/script.h"
+#include "platform/automation/script.h"
 #include "widget_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/tween.h"
-#include "platform/ui_popup.h"
+#include "platform/ui/tween.h"
+#include "platform/ui/ui_popup.h"
 #include "widget_fixture.h"
 
 namespace {

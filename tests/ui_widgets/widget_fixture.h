@@ -3,9 +3,9 @@
 // y up, screen y down) and helpers to find points on controls.
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/automation/harness.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace ui_test {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 
 namespace ol = pb::online;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/replay.h"
+#include "platform/automation/replay.h"
 
 namespace {
 

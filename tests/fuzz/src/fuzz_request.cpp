@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 
 namespace ol = pb::online;
 

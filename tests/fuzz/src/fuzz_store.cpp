@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/key_value_store.h"
-#include "platform/log.h"
+#include "platform/io/key_value_store.h"
+#include "platform/base/log.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/harness.h"
-#include "platform/key_value_store.h"
-#include "platform/log.h"
+#include "platform/automation/harness.h"
+#include "platform/io/key_value_store.h"
+#include "platform/base/log.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 
 namespace fuzz {
 

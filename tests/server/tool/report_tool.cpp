@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/online_protocol.h"
+#include "platform/services/online_protocol.h"
 
 namespace ol = pb::online;
 
