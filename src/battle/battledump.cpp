@@ -6,8 +6,8 @@
 #include "battle/itemmgr.h"
 #include "battle/itemobj.h"
 #include "battle/damagenummgr.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/sprite.h"
@@ -16,7 +16,7 @@
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

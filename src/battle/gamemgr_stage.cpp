@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/camera_effects.h"
 #include "platform/log.h"
 #include "platform/particles.h"

@@ -5,7 +5,7 @@
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 const char* itemobj::TypeName(ITEMTYPE t) {
     switch (t) {

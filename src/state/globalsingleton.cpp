@@ -15,7 +15,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "ui/rewardtargets.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Quests

@@ -10,7 +10,7 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

@@ -2,13 +2,13 @@
 // driven through the in-process harness.
 #include "battle/itemobj.h"
 #include "fixture.h"
-#include "monster/monsterbullet.h"
+#include "battle/monster/monsterbullet.h"
 #include "platform/engine.h"
 #include "platform/particles.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

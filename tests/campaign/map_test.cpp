@@ -23,7 +23,7 @@
 #include "campaign/campainmgr.h"
 #include "campaign/campainmonstermgr.h"
 #include "battle/gamemgr.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/audio_source.h"
 #include "platform/harness.h"
 #include "platform/key_value_store.h"

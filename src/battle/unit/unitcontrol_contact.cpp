@@ -6,7 +6,7 @@
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/camera_effects.h"
 #include "platform/particles.h"
 #include "platform/random.h"
@@ -16,7 +16,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 
