@@ -21,7 +21,7 @@
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemmgr.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/render/fx/fx_passes.h"
 #include "platform/automation/harness.h"
 #include "platform/render/renderer.h"
@@ -31,7 +31,7 @@
 #include "scenes/game_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 #include "alloc_counter.h"
 

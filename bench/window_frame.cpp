@@ -36,7 +36,7 @@
 
 #include "battle/damagenummgr.h"
 #include "battle/itemmgr.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/render/display.h"
 #include "platform/render/fx/fx_passes.h"
 #include "platform/automation/harness.h"
@@ -45,7 +45,7 @@
 #include "scenes/game_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // malloc counting

@@ -6,8 +6,8 @@
 #include "battle/itemmgr.h"
 #include "battle/itemobj.h"
 #include "battle/damagenummgr.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/core/engine.h"
 #include "platform/core/physics.h"
 #include "platform/render/sprite.h"
@@ -16,7 +16,7 @@
 #include "platform/base/system.h"
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "battle/itemmgr.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/base/log.h"
 #include "platform/render/fx/particles.h"
 #include "platform/base/random.h"
@@ -18,8 +18,8 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
-#include "unit/unitbullet.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitbullet.h"
+#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Internal

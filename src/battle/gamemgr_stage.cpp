@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/base/log.h"
 #include "platform/render/fx/particles.h"

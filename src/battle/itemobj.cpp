@@ -5,7 +5,7 @@
 #include "platform/core/physics.h"
 #include "platform/base/random.h"
 #include "platform/render/sprite.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 const char* itemobj::TypeName(ITEMTYPE t) {
     switch (t) {

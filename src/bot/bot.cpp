@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/gamemgr.h"
-#include "monster/monstermgr.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace bot {
 

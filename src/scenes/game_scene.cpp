@@ -9,9 +9,9 @@
 #include "battle/gamemgr.h"
 #include "battle/itemmgr.h"
 #include "battle/itemobj.h"
-#include "monster/monsterbullet.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterbullet.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/render/fx/particles.h"
@@ -28,9 +28,9 @@
 #include "ui/cameraratio.h"
 #include "ui/qualitymgr.h"
 #include "ui/sfxmgr.h"
-#include "unit/unitbullet.h"
-#include "unit/unitchilddrag.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitbullet.h"
+#include "battle/unit/unitchilddrag.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace gamescene {
 

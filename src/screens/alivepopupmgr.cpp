@@ -10,7 +10,7 @@
 #include "screens/messagemgr.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "ui/rewardtargets.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Quests

@@ -9,8 +9,8 @@
 
 #include "battle/gamemgr.h"
 #include "battle/itemmgr.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/automation/harness.h"
 #include "platform/core/physics.h"
 #include "platform/io/resources.h"
@@ -18,7 +18,7 @@
 #include "scenes/game_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace battle_test {
 

@@ -10,7 +10,7 @@
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

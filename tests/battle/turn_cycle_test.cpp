@@ -2,13 +2,13 @@
 // driven through the in-process harness.
 #include "battle/itemobj.h"
 #include "fixture.h"
-#include "monster/monsterbullet.h"
+#include "battle/monster/monsterbullet.h"
 #include "platform/core/engine.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

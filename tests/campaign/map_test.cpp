@@ -23,7 +23,7 @@
 #include "campaign/campainmgr.h"
 #include "campaign/campainmonstermgr.h"
 #include "battle/gamemgr.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/audio/audio_source.h"
 #include "platform/automation/harness.h"
 #include "platform/io/key_value_store.h"

@@ -45,7 +45,7 @@
 #include "state/globalsingleton.h"
 #include "state/savestore.h"
 #include "battle/battlestart.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

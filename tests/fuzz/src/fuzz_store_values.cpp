@@ -22,7 +22,7 @@
 #include "screens/gameoverpopup.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/render/fx/particles.h"
 #include "platform/base/random.h"
@@ -16,7 +16,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "monster/monstermgr.h"
+#include "battle/monster/monstermgr.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/base/log.h"
 #include "platform/render/fx/particles.h"
 #include "platform/core/routine.h"

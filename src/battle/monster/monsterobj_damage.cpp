@@ -4,8 +4,8 @@
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "scenes/game_values.h"
-#include "monster/monsterobj.h"
-#include "monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/monster/monstermgr.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/physics.h"
 #include "platform/base/random.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 void monsterobj::SetDamage(int32_t num) {
     if (monstate == mon_dead || !owner().active_self()) return;

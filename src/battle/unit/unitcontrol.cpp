@@ -1,4 +1,4 @@
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
 // Internal

@@ -1,10 +1,10 @@
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 
 #include <cmath>
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monsterbullet.h"
+#include "battle/monster/monsterbullet.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/physics.h"
 #include "platform/base/random.h"
@@ -15,7 +15,7 @@
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 const char* monsterobj::StateName(MONSTERSTATE s) {
     switch (s) {

@@ -1,16 +1,16 @@
-#include "monster/monsterbullet.h"
+#include "battle/monster/monsterbullet.h"
 
 #include <cmath>
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/render/fx/particles.h"
 #include "platform/core/physics.h"
 #include "platform/base/random.h"
 #include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Firing (monsterobj)

@@ -1,12 +1,12 @@
-#include "unit/unitbullet.h"
+#include "battle/unit/unitbullet.h"
 
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "monster/monsterobj.h"
+#include "battle/monster/monsterobj.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
-#include "unit/unitcontrol.h"
+#include "battle/unit/unitcontrol.h"
 
 void bulletobj::awake() {
     sp = owner().get_component<pb::sprite>();
