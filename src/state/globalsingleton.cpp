@@ -6,7 +6,6 @@
 #include <cassert>
 #include <string>
 
-#include "battle/gamemgr.h"
 #include "platform/audio.h"
 #include "platform/camera_effects.h"
 #include "platform/display.h"
@@ -14,8 +13,7 @@
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/random.h"
-#include "ui/rewardtargets.h"
-#include "unit/unitcontrol.h"
+#include "state/reward_targets.h"
 
 // ---------------------------------------------------------------------------
 // Quests
@@ -418,21 +416,21 @@ T* FindLoaded(const char* name) {
 void globalsingleton::SetAds() {
     switch (rewardtype) {
         case 0:
-            if (auto* roster = FindLoaded<unitdrawbase>("unitpopupmgr")) roster->GetUnit();
+            if (auto* roster = FindLoaded<reward_free_draw>("unitpopupmgr")) roster->GetUnit();
             break;
         case 1:
             totalcash = sat_add(totalcash, 20);
             CheckQuest(5, -1);
-            if (auto* gm = FindLoaded<gamemgr>("gamemgr")) gm->ResetCashText();
+            if (auto* gm = FindLoaded<reward_cash_view>("gamemgr")) gm->ResetCashText();
             // Saved at once: a game closed before the battle's end keeps it.
             SaveData();
             break;
         case 2:
-            if (auto* unit = FindLoaded<unitcontrol>("unit")) unit->AliveUnit();
+            if (auto* unit = FindLoaded<reward_revive>("unit")) unit->AliveUnit();
             break;
         case 3:
             totalenergy = sat_add(totalenergy, 10);
-            if (auto* map = FindLoaded<baseui>("campainmgr")) map->OnReset(2);
+            if (auto* map = FindLoaded<reward_energy_view>("campainmgr")) map->OnEnergyReward();
             StateSaveData();
             break;
         default:

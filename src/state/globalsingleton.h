@@ -104,8 +104,9 @@ public:
 
     // Pays a watched rewarded video by rewardtype: 0 a free unit draw (on
     // "unitpopupmgr"), 1 twenty currency, 2 a revive (on "unit"), 3 ten energy
-    // (above the cap too). Rewards for a screen that is not loaded are skipped;
-    // every reward is saved when given.
+    // (above the cap too). The screens take part through state/reward_targets.h;
+    // rewards for a screen that is not loaded are skipped; every reward is saved
+    // when given.
     void SetAds();
 
     // Quests. Every quest whose kind and subject match advances by one.
