@@ -229,8 +229,8 @@ void gamemgr::TurnEnd() {
         CampaignWaveStep();
     else
         InfinityWaveStep();
-    g.CheckQuest(1, -1);
-    g.CheckQuest(8, u->nowindex);
+    g.CheckQuest(quest_kind::turn_end, -1);
+    g.CheckQuest(quest_kind::turn_end_with_unit, u->nowindex);
 }
 
 void gamemgr::StartEnemyTurn() {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "state/questdata.h"
+
 namespace data_rules {
 
 // One broken rule. `file` is the resource as the caller named it ("data/common/stages"
@@ -60,7 +62,7 @@ inline constexpr std::array<text_list, 10> text_lists = {{
     {"monster", total_monsters},
     {"words", 33},
     {"message", 7},
-    {"questmessage", 13},
+    {"questmessage", k_questkinds},  // one text per quest kind
     {"settings", 9},
     {"battle", 5},
     {"screens", 51},

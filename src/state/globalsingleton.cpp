@@ -35,39 +35,40 @@ void replace_all(std::string& text, char placeholder, const std::string& with) {
 }  // namespace
 
 int32_t globalsingleton::QuestKindOfRoll(int32_t r) {
-    // Last roll of each kind 0..12.
-    static constexpr std::array<int32_t, 13> last = {14, 20, 26, 32, 38, 43, 48, 78, 90, 102, 114, 126, 156};
-    for (int32_t kind = 0; kind < static_cast<int32_t>(last.size()); ++kind)
+    // Last roll of each kind, in kind order.
+    static constexpr std::array<int32_t, k_questkinds> last = {14, 20, 26, 32, 38, 43, 48, 78, 90, 102, 114, 126, 156};
+    for (int32_t kind = 0; kind < k_questkinds; ++kind)
         if (r <= last[kind]) return kind;
-    return 12;
+    return quest_value(quest_kind::kill_of_kind);
 }
 
 void globalsingleton::QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest) {
-    // Kinds 7..11 ask for the events of kinds 0..4 with one unit.
-    static constexpr std::array<std::array<int32_t, 2>, 13> ranges = {{
+    // In kind order; kinds 7..11 ask for the events of kinds 0..4 with one unit.
+    static constexpr std::array<std::array<int32_t, 2>, k_questkinds> ranges = {{
         {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {1, 1}, {1, 1},
         {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {3, 5},
     }};
-    const auto& range = ranges[static_cast<size_t>(std::clamp(kind, 0, 12))];
+    const auto& range = ranges[static_cast<size_t>(std::clamp(kind, 0, k_questkinds - 1))];
     lowest = range[0];
     highest = range[1];
 }
 
 int32_t globalsingleton::QuestReward(int32_t kind, int32_t target) {
-    switch (kind) {
-        case 0: return 2 * target - 4;
-        case 1: return trunc_product(0.4f, target, 0.0f) - 4;
-        case 2: return 2 * target - 3;
-        case 3: return 3 * target - 2;
-        case 4: return 2 * target - 3;
-        case 5: return 5;
-        case 6: return 5;
-        case 7: return 4 * target - 8;
-        case 8: return 2 * trunc_product(0.4f, target, 2.0f);
-        case 9: return 4 * target - 6;
-        case 10: return 6 * target - 4;
-        case 11: return 4 * target - 6;
-        case 12: return 6 * target - 12;
+    using enum quest_kind;
+    switch (static_cast<quest_kind>(kind)) {
+        case kill: return 2 * target - 4;
+        case turn_end: return trunc_product(0.4f, target, 0.0f) - 4;
+        case battle: return 2 * target - 3;
+        case heal_item: return 3 * target - 2;
+        case cash_item: return 2 * target - 3;
+        case ad_video: return 5;
+        case unit_draw: return 5;
+        case kill_by_unit: return 4 * target - 8;
+        case turn_end_with_unit: return 2 * trunc_product(0.4f, target, 2.0f);
+        case battle_with_unit: return 4 * target - 6;
+        case heal_item_by_unit: return 6 * target - 4;
+        case cash_item_by_unit: return 4 * target - 6;
+        case kill_of_kind: return 6 * target - 12;
     }
     return 0;
 }
@@ -81,8 +82,8 @@ void globalsingleton::CreateQuest(bool isinsert, int32_t num) {
     // Draw order matters for replays: kind, subject, target.
     const int32_t kind = QuestKindOfRoll(pb::rng().range(0, 157));
     int32_t subject = -1;
-    if (kind >= 7 && kind <= 11) subject = GetRandMyUnit();
-    if (kind == 12) subject = GetRandDeadMonster();
+    if (quest_names_unit(kind)) subject = GetRandMyUnit();
+    if (quest_names_monster(kind)) subject = GetRandDeadMonster();
     int32_t lowest = 0, highest = 0;
     QuestTargetRange(kind, lowest, highest);
     const int32_t target = pb::rng().range(lowest, highest + 1);
@@ -112,10 +113,10 @@ void globalsingleton::CreateQuestMessage() {
         std::string text = questmessages[quest.value1];
         replace_all(text, '#', std::to_string(quest.value2));
         const int32_t subject = quest.value3;
-        if (quest.value1 >= 7 && quest.value1 <= 11 && subject >= 0 &&
+        if (quest_names_unit(quest.value1) && subject >= 0 &&
             subject < static_cast<int32_t>(defaultunit.size()))
             replace_all(text, '@', defaultunit[subject].name);
-        if (quest.value1 == 12 && subject >= 0 && subject < static_cast<int32_t>(defaultmonster.size()))
+        if (quest_names_monster(quest.value1) && subject >= 0 && subject < static_cast<int32_t>(defaultmonster.size()))
             replace_all(text, '@', defaultmonster[subject].name);
         quest.content = std::move(text);
     }
@@ -420,7 +421,7 @@ void globalsingleton::SetAds() {
             break;
         case 1:
             totalcash = sat_add(totalcash, 20);
-            CheckQuest(5, -1);
+            CheckQuest(quest_kind::ad_video, -1);
             if (auto* gm = FindLoaded<reward_cash_view>("gamemgr")) gm->ResetCashText();
             // Saved at once: a game closed before the battle's end keeps it.
             SaveData();

@@ -109,7 +109,9 @@ public:
     // when given.
     void SetAds();
 
-    // Quests. Every quest whose kind and subject match advances by one.
+    // Quests. Every quest whose kind and subject (a unit, a monster kind or -1)
+    // match advances by one. The int form takes a stored kind value.
+    void CheckQuest(quest_kind kind, int32_t subject) { CheckQuest(quest_value(kind), subject); }
     void CheckQuest(int32_t value1, int32_t value3);
     // Draws a new quest; inserts it at slot num when isinsert, else appends it.
     void CreateQuest(bool isinsert, int32_t num);
@@ -122,11 +124,12 @@ public:
     // A uniformly drawn monster kind of the given tier; kind 0 when none has it.
     int32_t GetMobnum(int32_t tear) const;
 
-    // The kind a roll r in 0..156 gives a new quest (weights out of 157).
+    // The kind (a quest_kind value) a roll r in 0..156 gives a new quest (weights out of 157).
     static int32_t QuestKindOfRoll(int32_t r);
-    // Inclusive target range of a quest kind.
+    // Inclusive target range of a quest kind value (clamped to the known kinds).
     static void QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest);
-    // Currency reward of a quest kind for a target (32-bit float products, truncated).
+    // Currency reward of a quest kind value for a target (32-bit float products,
+    // truncated); 0 for an unknown kind.
     static int32_t QuestReward(int32_t kind, int32_t target);
 
 private:
