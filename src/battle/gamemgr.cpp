@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "scenes/game_values.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
@@ -103,11 +104,7 @@ void gamemgr::start() {
     if (tuto) {
         tuto->owner().set_active(g.isfirstexcute);
         if (g.isfirstexcute) {
-            const char* lang = g.ltype == globalsingleton::lng_kr   ? "kr"
-                               : g.ltype == globalsingleton::lng_jp ? "jp"
-                               : g.ltype == globalsingleton::lng_cn ? "cn"
-                                                                    : "en";
-            tuto->set_picture(std::string("image/") + lang + "/tuto");
+            tuto->set_picture(std::string("image/") + data_rules::language_code(g.ltype) + "/tuto");
         }
     }
     if (unitmarker) unitmarker->set_picture("campainunit/" + std::to_string(g.nowunit + 1));

@@ -8,6 +8,7 @@
 
 #include "platform/result.h"
 #include "state/constants.h"
+#include "state/data_rules.h"
 #include "state/monsterdata.h"
 #include "state/questdata.h"
 #include "state/singleton.h"
@@ -19,7 +20,9 @@ struct save_batch;
 class globalsingleton : public Singleton<globalsingleton> {
 public:
     enum GAMEMODE : int32_t { campain_mode = 0, infinity_mode = 1 };
+    // In the order of data_rules::languages.
     enum LANGUAGETYPE : int32_t { lng_en = 0, lng_kr = 1, lng_jp = 2, lng_cn = 3 };
+    static_assert(lng_cn + 1 == data_rules::language_count, "one language value per language code");
     enum TURNSTATE : int32_t { game_myturn = 0, game_myturnend = 1, game_enemyturn = 2, game_enemyturnend = 3 };
     enum REALWORLDSTATE : int32_t { real_start = 0, real_run = 1, real_stop = 2 };
 
