@@ -85,7 +85,7 @@ void register_game_scenes(engine& e) {
     sandbox::register_scene(e);
     gallery::register_scene(e);
     gamescene::register_scene(e);
-    introscene::register_scene(e);
+    introscene::register_scene(e, DirectBattleStart);
     titlescene::register_scene(e);
     campaignscene::register_scene(e);
     popups::RegisterPopupAutomation();

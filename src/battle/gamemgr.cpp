@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/game_values.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
@@ -103,11 +104,7 @@ void gamemgr::start() {
     if (tuto) {
         tuto->owner().set_active(g.isfirstexcute);
         if (g.isfirstexcute) {
-            const char* lang = g.ltype == globalsingleton::lng_kr   ? "kr"
-                               : g.ltype == globalsingleton::lng_jp ? "jp"
-                               : g.ltype == globalsingleton::lng_cn ? "cn"
-                                                                    : "en";
-            tuto->set_picture(std::string("image/") + lang + "/tuto");
+            tuto->set_picture(std::string("image/") + data_rules::language_code(g.ltype) + "/tuto");
         }
     }
     if (unitmarker) unitmarker->set_picture("campainunit/" + std::to_string(g.nowunit + 1));
@@ -229,8 +226,8 @@ void gamemgr::TurnEnd() {
         CampaignWaveStep();
     else
         InfinityWaveStep();
-    g.CheckQuest(1, -1);
-    g.CheckQuest(8, u->nowindex);
+    g.CheckQuest(quest_kind::turn_end, -1);
+    g.CheckQuest(quest_kind::turn_end_with_unit, u->nowindex);
 }
 
 void gamemgr::StartEnemyTurn() {

@@ -12,6 +12,7 @@
 
 #include "platform/base/color.h"
 #include "platform/core/engine.h"
+#include "state/reward_targets.h"
 #include "ui/baseui.h"
 
 namespace pb {
@@ -23,7 +24,7 @@ class ui_text;
 class monstermgr;
 class unitcontrol;
 
-class gamemgr : public baseui {
+class gamemgr : public baseui, public reward_cash_view {
 public:
     // --- scene values ---
     pb::particle_emitter* monbeforecreateeff = nullptr;  // the portal
@@ -74,7 +75,7 @@ public:
     bool IsMonsterPortal() const;
     void AddScore(int32_t num);
     void AddCash();
-    void ResetCashText();
+    void ResetCashText() override;
     void CheckGameClear();
 
     // The player's shot: the launch (one pending action) and each fired

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "campaign/energypool.h"
+#include "state/reward_targets.h"
 #include "ui/baseui.h"
 
 class stagedata;
@@ -26,7 +27,7 @@ namespace pb {
 class screen_shake;
 }
 
-class campainmgr : public baseui {
+class campainmgr : public baseui, public reward_energy_view {
 public:
     enum WORLDSTATE : int32_t { world_none = 0, world_next = 1, world_before = 2 };
 
@@ -59,6 +60,8 @@ public:
     // 0 chosen unit, 1 unit buttons, 2 energy display.
     void OnReset(int state) override;
     using baseui::OnReset;
+    // The energy reward: the energy display redrawn.
+    void OnEnergyReward() override { OnReset(2); }
 
     // Thin forwards to the energy pool that also refresh the energy texts.
     void ChangeEnergy(bool isfirst);

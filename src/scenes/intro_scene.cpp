@@ -1,6 +1,7 @@
 #include "scenes/intro_scene.h"
 
-#include "app/game_registry.h"
+#include <utility>
+
 #include "platform/core/engine.h"
 #include "platform/render/fx/fx_pixelation.h"
 #include "platform/render/sprite.h"
@@ -12,10 +13,10 @@ namespace introscene {
 
 namespace {
 
-void build(pb::engine& e) {
+void build(pb::engine& e, const direct_battle_check& direct_battle) {
     // A battle asked for on the command line skips the intro: the front door
     // has already restored progress and applied the run's choices.
-    if (pb::DirectBattleStart()) {
+    if (direct_battle && direct_battle()) {
         e.load_scene("game");
         return;
     }
@@ -37,9 +38,9 @@ void build(pb::engine& e) {
 
 }  // namespace
 
-void register_scene(pb::engine& e) {
+void register_scene(pb::engine& e, direct_battle_check direct_battle) {
     popups::RegisterPopupAutomation();
-    e.register_scene("intro", [](pb::engine& en) { build(en); });
+    e.register_scene("intro", [direct_battle = std::move(direct_battle)](pb::engine& en) { build(en, direct_battle); });
 }
 
 }  // namespace introscene

@@ -10,6 +10,7 @@
 #include "scenes/panel_build.h"
 #include "screens/firstoptionmgr.h"
 #include "screens/optionpopupmgr.h"
+#include "state/data_rules.h"
 
 namespace options {
 
@@ -56,8 +57,6 @@ constexpr pb::vec2 k_percent{84, 60};
 constexpr float k_percent_x = 298.0f;
 constexpr float k_text_size = 34.0f;
 constexpr float k_small_text_size = 30.0f;
-constexpr const char* k_languages[4] = {"en", "kr", "jp", "cn"};
-constexpr const char* k_quick_names[4] = {"enbtn", "krbtn", "jpbtn", "cnbtn"};
 
 float row_y(size_t i) { return k_row_top - k_row_gap * static_cast<float>(i); }
 // The second page has seven rows (two volumes, three switches, the frame
@@ -94,7 +93,7 @@ pb::ui_toggle& option_switch(pb::game_object& row, const char* name, pb::vec2 si
 void build_options(pb::game_object& canvas) {
     pb::game_object& root = child(canvas, "optionpopupmgr", k_stretch);
     auto& mgr = root.add_component<optionpopupmgr>();
-    for (const char* l : k_languages) mgr.pics.push_back(std::string("image/") + l + "/language");
+    for (const char* l : data_rules::languages) mgr.pics.push_back(std::string("image/") + l + "/language");
     pb::game_object& bg = popup_card(root, "optionpanel", k_option_card, mgr);
     const float top = k_option_card.y * 0.5f;
     header(bg, top, "ui/icon_settings");
@@ -126,10 +125,11 @@ void build_options(pb::game_object& canvas) {
     image(right.owner(), "icon", centred({3, 0}, {44, 44}), "ui/icon_play");
     mgr.btns = {&left, &right};
 
-    for (size_t l = 0; l < 4; ++l) {
+    for (int32_t l = 0; l < data_rules::language_count; ++l) {
         const float x = k_quick_gap * (static_cast<float>(l) - 1.5f);
-        pb::ui_button& quick = button(general, k_quick_names[l], centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
-        image(quick.owner(), "languagepic", centred({0, 2}, {140, 38}), mgr.pics[l]);
+        pb::ui_button& quick =
+            button(general, optionpopupmgr::QuickButtonName(l), centred({x, k_quick_y}, k_quick_btn), "ui/button_yellow");
+        image(quick.owner(), "languagepic", centred({0, 2}, {140, 38}), mgr.pics[static_cast<size_t>(l)]);
         mgr.btns.push_back(&quick);
     }
 

@@ -100,8 +100,8 @@ void gameoverpopup::SetOpenPopUp() {
 
 void gameoverpopup::OnReset() {
     globalsingleton& g = globalsingleton::Instance();
-    g.CheckQuest(2, -1);
-    g.CheckQuest(9, g.nowunit);
+    g.CheckQuest(quest_kind::battle, -1);
+    g.CheckQuest(quest_kind::battle_with_unit, g.nowunit);
     const bool newscore = g.nowscore > g.bestscore;
     const bool newturns = g.nowturncount > g.bestturncount;
     if (newscore) g.bestscore = g.nowscore;

@@ -8,6 +8,7 @@
 #include "platform/render/sprite.h"
 #include "screens/progresssaver.h"
 #include "screens/videoadsmgr.h"
+#include "state/data_rules.h"
 #include "state/dataloader.h"
 
 namespace {
@@ -37,7 +38,7 @@ void intromgr::ChooseLanguage(pb::system_language device) {
     }
     const int32_t stored = store.get_int("ltype", g.ltype);
     // Out of range the language pictures and fonts would be indexed past their end.
-    g.ltype = stored >= globalsingleton::lng_en && stored <= globalsingleton::lng_cn
+    g.ltype = data_rules::known_language(stored)
                   ? static_cast<globalsingleton::LANGUAGETYPE>(stored)
                   : globalsingleton::lng_en;
 }

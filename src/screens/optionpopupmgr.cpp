@@ -164,6 +164,16 @@ void optionpopupmgr::SetClosePopUp(int state) {
     baseui::SetClosePopUp(state);
 }
 
+std::string optionpopupmgr::QuickButtonName(int32_t language) {
+    return std::string(data_rules::language_code(language)) + "btn";
+}
+
+int32_t optionpopupmgr::QuickLanguage(std::string_view btnname) {
+    constexpr std::string_view suffix = "btn";
+    if (!btnname.ends_with(suffix)) return -1;
+    return data_rules::language_of(btnname.substr(0, btnname.size() - suffix.size()));
+}
+
 void optionpopupmgr::OnReset(int state) {
     if (state == 0) {
         // A stored language outside the known ones reads as English.
@@ -211,14 +221,8 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
     } else if (btnname == "closebtn") {
         if (nowlanguage_ == globalsingleton::Instance().ltype) SetClosePopUp(0);
         else ChangeLanguage(nowlanguage_);
-    } else if (btnname == "enbtn") {
-        ChangeLanguage(globalsingleton::lng_en);
-    } else if (btnname == "krbtn") {
-        ChangeLanguage(globalsingleton::lng_kr);
-    } else if (btnname == "jpbtn") {
-        ChangeLanguage(globalsingleton::lng_jp);
-    } else if (btnname == "cnbtn") {
-        ChangeLanguage(globalsingleton::lng_cn);
+    } else if (const int32_t quick = QuickLanguage(btnname); quick >= 0) {
+        ChangeLanguage(quick);
     } else if (btnname == "tab1btn") {
         ShowPage(0);
     } else if (btnname == "tab2btn") {

@@ -22,8 +22,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "state/data_rules.h"
 #include "ui/baseui.h"
 
 class optionpopupmgr : public baseui {
@@ -74,6 +76,11 @@ public:
     // Follows fullscreen changed with F11 or Alt+Enter while the popup is open.
     void update() override;
 
+    // A language's quick button: its code and "btn" ("krbtn"); QuickLanguage
+    // reads the language back from a button name, -1 for none.
+    static std::string QuickButtonName(int32_t language);
+    static int32_t QuickLanguage(std::string_view btnname);
+
 protected:
     void start() override;
     void SliderClicked(pb::game_object& slider) override;
@@ -90,7 +97,8 @@ private:
     // Saves everything, then the new language, and restarts.
     void ChangeLanguage(int32_t language);
 
+
     int32_t nowlanguage_ = 0;
-    int32_t maxlanguage_ = 3;
+    int32_t maxlanguage_ = data_rules::language_count - 1;
     int page_ = 0;
 };

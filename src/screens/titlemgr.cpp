@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "screens/messagemgr.h"
 #include "state/constants.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
 
@@ -33,13 +34,8 @@ T* at(std::vector<T*>& v, size_t i) {
 
 }  // namespace
 
-const char* titlemgr::TitlePicture(int32_t ltype) {
-    switch (ltype) {
-        case globalsingleton::lng_kr: return "image/kr/title";
-        case globalsingleton::lng_jp: return "image/jp/title";
-        case globalsingleton::lng_cn: return "image/cn/title";
-        default: return "image/en/title";
-    }
+std::string titlemgr::TitlePicture(int32_t ltype) {
+    return std::string("image/") + data_rules::language_code(ltype) + "/title";
 }
 
 std::string titlemgr::CashText(int32_t n) {

@@ -27,7 +27,7 @@ public:
     void OnReset() override;
 
     // The title picture of a language value; unknown values read as English.
-    static const char* TitlePicture(int32_t ltype);
+    static std::string TitlePicture(int32_t ltype);
     // A whole number with group separators: 1234567 -> "1,234,567".
     static std::string CashText(int32_t n);
     // A picture's own size in pixels, from its file; `fallback` when unreadable.

@@ -317,5 +317,5 @@ void unitpopupmgr::CreateRandomUnit() {
             else if (owned >= 2) games->unlock_achievement(k_duo);
         }
     }
-    g.CheckQuest(6, -1);
+    g.CheckQuest(quest_kind::unit_draw, -1);
 }

@@ -4,6 +4,7 @@
 #include "platform/base/log.h"
 #include "screens/messagemgr.h"
 #include "screens/permissionmgr.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 
 namespace {
@@ -20,8 +21,8 @@ scene_load_counter& counter(pb::engine& e) {
     return e.add_system(std::make_unique<scene_load_counter>());
 }
 
-// The notice for a video that cannot be shown, by language (en, kr, jp, cn).
-const char* const k_videoerror[] = {
+// The notice for a video that cannot be shown, in the order of data_rules::languages.
+const char* const k_videoerror[data_rules::language_count] = {
     "No video can be shown right now. Please try again later.",
     "지금은 영상을 보여 줄 수 없어요. 잠시 후 다시 시도해 주세요.",
     "今は動画を表示できません。しばらくしてからもう一度お試しください。",
@@ -35,7 +36,7 @@ void videoadsmgr::ShowVideoError() {
     auto* popup = canvas ? canvas->get_component<messagepopupmgr>() : nullptr;
     if (!popup) return;
     const int32_t l = globalsingleton::Instance().ltype;
-    popup->errormsg = k_videoerror[l >= 0 && l < 4 ? l : 0];
+    popup->errormsg = k_videoerror[data_rules::known_language(l) ? l : 0];
     popup->SetMessageType(messagepopupmgr::error_msg, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
 }
 

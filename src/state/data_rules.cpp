@@ -42,11 +42,12 @@ void check_placeholders(const std::string& file, std::string_view list, const st
             if (i < static_cast<int>(entries.size()) && !has(entries[i], '#'))
                 add(out, file, i, "", "share text has no \"#\" for the number");
     } else if (list == "questmessage") {
-        for (int i = 0; i < 13 && i < static_cast<int>(entries.size()); ++i) {
+        for (int i = 0; i < k_questkinds && i < static_cast<int>(entries.size()); ++i) {
+            const bool named = quest_names_unit(i) || quest_names_monster(i);
             if (!has(entries[i], '#')) add(out, file, i, "", "quest text has no \"#\" for the target");
-            if (i >= 7 && !has(entries[i], '@'))
+            if (named && !has(entries[i], '@'))
                 add(out, file, i, "", "quest text has no \"@\" for the unit or monster name");
-            if (i < 7 && has(entries[i], '@'))
+            if (!named && has(entries[i], '@'))
                 add(out, file, i, "", "\"@\" is not replaced in this quest kind and would show as is");
         }
     }

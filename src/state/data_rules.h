@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "state/questdata.h"
+
 namespace data_rules {
 
 // One broken rule. `file` is the resource as the caller named it ("data/common/stages"
@@ -60,15 +62,29 @@ inline constexpr std::array<text_list, 10> text_lists = {{
     {"monster", total_monsters},
     {"words", 33},
     {"message", 7},
-    {"questmessage", 13},
+    {"questmessage", k_questkinds},  // one text per quest kind
     {"settings", 9},
     {"battle", 5},
     {"screens", 51},
     {"online", 13},
 }};
 
-// The language folders under data/.
+// The language codes, in the order of the game's language values (English 0,
+// Korean 1, Japanese 2, Chinese 3): the folders under data/ and image/, and the
+// options' quick buttons ("enbtn" ...).
 inline constexpr std::array<const char*, 4> languages = {"en", "kr", "jp", "cn"};
+inline constexpr int32_t language_count = static_cast<int32_t>(languages.size());
+
+// Whether a language value names a language; a stored value outside is read as English.
+constexpr bool known_language(int32_t ltype) { return ltype >= 0 && ltype < language_count; }
+// The code of a language value; English for a value outside the list.
+constexpr const char* language_code(int32_t ltype) { return languages[known_language(ltype) ? ltype : 0]; }
+// The language value of a code, -1 for none.
+constexpr int32_t language_of(std::string_view code) {
+    for (int32_t l = 0; l < language_count; ++l)
+        if (code == languages[static_cast<std::size_t>(l)]) return l;
+    return -1;
+}
 
 // The game's split: every line feed ends an entry, nothing else is touched (a
 // carriage return stays on its entry, a final line feed gives a last, empty entry).

@@ -73,12 +73,7 @@ pb::status load_list(const std::string& lng, const char* name, std::vector<std::
 }  // namespace
 
 void dataloader::setfisrtlanguage() {
-    switch (gstate.ltype) {
-        case globalsingleton::lng_kr: lng = "data/kr/"; break;
-        case globalsingleton::lng_jp: lng = "data/jp/"; break;
-        case globalsingleton::lng_cn: lng = "data/cn/"; break;
-        default: lng = "data/en/"; break;
-    }
+    lng = std::string("data/") + data_rules::language_code(gstate.ltype) + "/";
 }
 
 pb::status dataloader::LoadUnitName() { return load_list(lng, "unit", gstate.unitnames); }

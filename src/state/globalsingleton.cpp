@@ -6,7 +6,6 @@
 #include <cassert>
 #include <string>
 
-#include "battle/gamemgr.h"
 #include "platform/audio/audio.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/render/display.h"
@@ -14,8 +13,8 @@
 #include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
-#include "ui/rewardtargets.h"
-#include "battle/unit/unitcontrol.h"
+#include "state/reward_targets.h"
+#include "state/saved_keys.h"
 
 // ---------------------------------------------------------------------------
 // Quests
@@ -37,39 +36,40 @@ void replace_all(std::string& text, char placeholder, const std::string& with) {
 }  // namespace
 
 int32_t globalsingleton::QuestKindOfRoll(int32_t r) {
-    // Last roll of each kind 0..12.
-    static constexpr std::array<int32_t, 13> last = {14, 20, 26, 32, 38, 43, 48, 78, 90, 102, 114, 126, 156};
-    for (int32_t kind = 0; kind < static_cast<int32_t>(last.size()); ++kind)
+    // Last roll of each kind, in kind order.
+    static constexpr std::array<int32_t, k_questkinds> last = {14, 20, 26, 32, 38, 43, 48, 78, 90, 102, 114, 126, 156};
+    for (int32_t kind = 0; kind < k_questkinds; ++kind)
         if (r <= last[kind]) return kind;
-    return 12;
+    return quest_value(quest_kind::kill_of_kind);
 }
 
 void globalsingleton::QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest) {
-    // Kinds 7..11 ask for the events of kinds 0..4 with one unit.
-    static constexpr std::array<std::array<int32_t, 2>, 13> ranges = {{
+    // In kind order; kinds 7..11 ask for the events of kinds 0..4 with one unit.
+    static constexpr std::array<std::array<int32_t, 2>, k_questkinds> ranges = {{
         {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {1, 1}, {1, 1},
         {3, 10}, {10, 30}, {2, 8}, {1, 3}, {2, 5}, {3, 5},
     }};
-    const auto& range = ranges[static_cast<size_t>(std::clamp(kind, 0, 12))];
+    const auto& range = ranges[static_cast<size_t>(std::clamp(kind, 0, k_questkinds - 1))];
     lowest = range[0];
     highest = range[1];
 }
 
 int32_t globalsingleton::QuestReward(int32_t kind, int32_t target) {
-    switch (kind) {
-        case 0: return 2 * target - 4;
-        case 1: return trunc_product(0.4f, target, 0.0f) - 4;
-        case 2: return 2 * target - 3;
-        case 3: return 3 * target - 2;
-        case 4: return 2 * target - 3;
-        case 5: return 5;
-        case 6: return 5;
-        case 7: return 4 * target - 8;
-        case 8: return 2 * trunc_product(0.4f, target, 2.0f);
-        case 9: return 4 * target - 6;
-        case 10: return 6 * target - 4;
-        case 11: return 4 * target - 6;
-        case 12: return 6 * target - 12;
+    using enum quest_kind;
+    switch (static_cast<quest_kind>(kind)) {
+        case kill: return 2 * target - 4;
+        case turn_end: return trunc_product(0.4f, target, 0.0f) - 4;
+        case battle: return 2 * target - 3;
+        case heal_item: return 3 * target - 2;
+        case cash_item: return 2 * target - 3;
+        case ad_video: return 5;
+        case unit_draw: return 5;
+        case kill_by_unit: return 4 * target - 8;
+        case turn_end_with_unit: return 2 * trunc_product(0.4f, target, 2.0f);
+        case battle_with_unit: return 4 * target - 6;
+        case heal_item_by_unit: return 6 * target - 4;
+        case cash_item_by_unit: return 4 * target - 6;
+        case kill_of_kind: return 6 * target - 12;
     }
     return 0;
 }
@@ -83,8 +83,8 @@ void globalsingleton::CreateQuest(bool isinsert, int32_t num) {
     // Draw order matters for replays: kind, subject, target.
     const int32_t kind = QuestKindOfRoll(pb::rng().range(0, 157));
     int32_t subject = -1;
-    if (kind >= 7 && kind <= 11) subject = GetRandMyUnit();
-    if (kind == 12) subject = GetRandDeadMonster();
+    if (quest_names_unit(kind)) subject = GetRandMyUnit();
+    if (quest_names_monster(kind)) subject = GetRandDeadMonster();
     int32_t lowest = 0, highest = 0;
     QuestTargetRange(kind, lowest, highest);
     const int32_t target = pb::rng().range(lowest, highest + 1);
@@ -114,10 +114,10 @@ void globalsingleton::CreateQuestMessage() {
         std::string text = questmessages[quest.value1];
         replace_all(text, '#', std::to_string(quest.value2));
         const int32_t subject = quest.value3;
-        if (quest.value1 >= 7 && quest.value1 <= 11 && subject >= 0 &&
+        if (quest_names_unit(quest.value1) && subject >= 0 &&
             subject < static_cast<int32_t>(defaultunit.size()))
             replace_all(text, '@', defaultunit[subject].name);
-        if (quest.value1 == 12 && subject >= 0 && subject < static_cast<int32_t>(defaultmonster.size()))
+        if (quest_names_monster(quest.value1) && subject >= 0 && subject < static_cast<int32_t>(defaultmonster.size()))
             replace_all(text, '@', defaultmonster[subject].name);
         quest.content = std::move(text);
     }
@@ -186,14 +186,11 @@ struct save_batch {
 
 namespace {
 
-std::string numbered(const char* prefix, int32_t n) { return prefix + std::to_string(n); }
+using saved_keys::numbered;
 
 // Highest unit level a load accepts (shown as 1000): far past what draws reach,
 // and past where the derived stats stop growing.
 constexpr int32_t k_maxunitlevel = 999;
-// The campaign map's states: none, walk to the next stage, stay before it.
-constexpr int32_t k_maxwstate = 2;
-
 
 // The last save failure logged, shared by every kind of save.
 std::string& last_save_failure() {
@@ -234,51 +231,51 @@ pb::status globalsingleton::SaveData() {
     return transact("progress", [&](save_batch& b) { WriteData(b); });
 }
 
-void globalsingleton::WriteData(save_batch& b) const {
-    {
-        b.put("totalmonsterkill", totalmonsterkill);
-        b.put("totalcombook", totalcombook);
-        b.put("totalquestok", totalquestok);
-        b.put("bestturncount", bestturncount);
-        b.put("totalscore", totalscore);
-        b.put("totalcash", totalcash);
-        b.put("nowunit", nowunit);
-        b.put("bestscore", bestscore);
-        b.put("isbgm", isbgm);
-        b.put("issfx", issfx);
-        b.put("ishighquality", ishighquality);
-        b.put("bgmvolume", bgmvolume);
-        b.put("sfxvolume", sfxvolume);
-        b.put("isshake", isshake);
-        b.put("isflash", isflash);
-        b.put("isfullscreen", isfullscreen);
-        b.put("framerate", framerate);
-        assert(defaultunit.size() >= Constants::TOTALUNIT);
-        const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
-        for (int32_t i = 0; i < units; ++i) {
-            b.put(numbered("unitopen", i), defaultunit[i].isopen);
-            b.put(numbered("unitlv", i), defaultunit[i].level);
-            b.put(numbered("unitexp", i), defaultunit[i].nowexp);
-        }
-        assert(myquests.size() >= Constants::TOTALQUEST);
-        const int32_t quests = std::min<int32_t>(Constants::TOTALQUEST, static_cast<int32_t>(myquests.size()));
-        for (int32_t q = 0; q < quests; ++q) {
-            b.put(numbered("questvalue1", q), myquests[q].value1);
-            b.put(numbered("questvalue2", q), myquests[q].value2);
-            b.put(numbered("questvalue3", q), myquests[q].value3);
-            b.put(numbered("questnowvalue", q), myquests[q].nowvalue);
-            b.put(numbered("questresult", q), myquests[q].result);
-        }
+namespace {
+
+// Writes the scalars of one writer.
+template <size_t N>
+void write_scalars(save_batch& b, const globalsingleton& g, const std::array<saved_keys::scalar, N>& keys,
+                   saved_keys::writer by) {
+    for (const saved_keys::scalar& k : keys) {
+        if (k.by != by) continue;
+        if (k.i32) b.put(k.key, g.*k.i32);
+        else if (k.flag) b.put(k.key, g.*k.flag);
+        else if (k.i64) b.put64(k.key, g.*k.i64);
     }
 }
 
+// Reads the scalars with a member; a key missing keeps the value in memory.
+template <size_t N>
+void read_scalars(pb::key_value_store& store, globalsingleton& g, const std::array<saved_keys::scalar, N>& keys) {
+    for (const saved_keys::scalar& k : keys) {
+        if (k.by != saved_keys::writer::progress && k.by != saved_keys::writer::campaign) continue;
+        if (k.i32) g.*k.i32 = std::clamp(store.get_int(k.key, g.*k.i32), k.lo, k.hi);
+        else if (k.flag) g.*k.flag = store.get_bool(k.key, g.*k.flag);
+        else if (k.i64) g.*k.i64 = store.get_int64(k.key, g.*k.i64);
+    }
+}
+
+}  // namespace
+
+void globalsingleton::WriteData(save_batch& b) const {
+    using namespace saved_keys;
+    write_scalars(b, *this, scalars, writer::progress);
+    assert(defaultunit.size() >= Constants::TOTALUNIT);
+    const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
+    for (int32_t i = 0; i < units; ++i) {
+        b.put(numbered(k_unitopen, i), defaultunit[i].isopen);
+        b.put(numbered(k_unitlv, i), defaultunit[i].level);
+        b.put(numbered(k_unitexp, i), defaultunit[i].nowexp);
+    }
+    assert(myquests.size() >= Constants::TOTALQUEST);
+    const int32_t quests = std::min<int32_t>(Constants::TOTALQUEST, static_cast<int32_t>(myquests.size()));
+    for (int32_t q = 0; q < quests; ++q)
+        for (const quest_field& f : quest_fields) b.put(numbered(f.prefix, q), myquests[q].*f.value);
+}
+
 void globalsingleton::WriteStateData(save_batch& b) const {
-    b.put("nowstage", nowstage);
-    b.put("isreview", isreview);
-    b.put("wstate", wstate);
-    b.put("totalenergy", totalenergy);
-    b.put64("energynowtime", energynowtime);
-    b.put("energyaddtime", energyaddtime);
+    write_scalars(b, *this, saved_keys::later_scalars, saved_keys::writer::campaign);
 }
 
 pb::status globalsingleton::StateSaveData() {
@@ -302,11 +299,8 @@ void globalsingleton::LoadData() {
     }
     if (!store.has("totalscore")) {
         transact("statistics", [&](save_batch& b) {
-            b.put("totalscore", totalscore);
-            b.put("bestturncount", bestturncount);
-            b.put("totalmonsterkill", totalmonsterkill);
-            b.put("totalcombook", totalcombook);
-            b.put("totalquestok", totalquestok);
+            for (const saved_keys::scalar& k : saved_keys::scalars)
+                if (k.statistic) b.put(k.key, this->*k.i32);
         });
     }
 
@@ -315,69 +309,37 @@ void globalsingleton::LoadData() {
     // Every number is clamped to the range play can produce, so a damaged or
     // edited file cannot push a total, a stage or an index past what the game
     // computes with (totals then saturate as they grow).
-    const auto count = [&](const char* key, int32_t fallback) {
-        return std::max(0, store.get_int(key, fallback));
-    };
-    const auto ranged = [&](const char* key, int32_t fallback, int32_t lo, int32_t hi) {
-        return std::clamp(store.get_int(key, fallback), lo, hi);
-    };
-    totalmonsterkill = count("totalmonsterkill", totalmonsterkill);
-    totalcombook = count("totalcombook", totalcombook);
-    totalquestok = count("totalquestok", totalquestok);
-    bestturncount = count("bestturncount", bestturncount);
-    totalscore = count("totalscore", totalscore);
-    totalcash = count("totalcash", totalcash);
-    nowunit = ranged("nowunit", nowunit, 0, Constants::TOTALUNIT - 1);
-    bestscore = count("bestscore", bestscore);
-    isbgm = store.get_bool("isbgm", isbgm);
-    issfx = store.get_bool("issfx", issfx);
-    ishighquality = store.get_bool("ishighquality", ishighquality);
-    // Saves from before these settings lack them: they keep their defaults.
-    bgmvolume = ranged("bgmvolume", bgmvolume, 0, 100);
-    sfxvolume = ranged("sfxvolume", sfxvolume, 0, 100);
-    isshake = store.get_bool("isshake", isshake);
-    isflash = store.get_bool("isflash", isflash);
-    isfullscreen = store.get_bool("isfullscreen", isfullscreen);
+    read_scalars(store, *this, saved_keys::scalars);
+    read_scalars(store, *this, saved_keys::later_scalars);
     // A rate the options do not offer (an edited file) reads as the default.
-    framerate = store.get_int("framerate", framerate);
     if (std::find(std::begin(k_framerates), std::end(k_framerates), framerate) == std::end(k_framerates)) framerate = 60;
-    nowstage = ranged("nowstage", nowstage, 0, Constants::TOTALSTAGE - 1);
-    isreview = store.get_bool("isreview", isreview);
-    wstate = ranged("wstate", wstate, 0, k_maxwstate);
-    totalenergy = count("totalenergy", totalenergy);
-    energynowtime = store.get_int64("energynowtime", energynowtime);
-    energyaddtime = ranged("energyaddtime", energyaddtime, 0, Constants::ENERGYTIME);
 
     assert(defaultunit.size() >= Constants::TOTALUNIT);
     const int32_t units = std::min<int32_t>(Constants::TOTALUNIT, static_cast<int32_t>(defaultunit.size()));
     for (int32_t i = 0; i < units; ++i) {
         unitdata& unit = defaultunit[i];
-        unit.isopen = store.get_bool(numbered("unitopen", i), unit.isopen);
+        unit.isopen = store.get_bool(numbered(saved_keys::k_unitopen, i), unit.isopen);
         // A damaged or edited file may hold any number: levels stay in the
         // range play can reach, experience below the next level.
-        unit.level = std::clamp(store.get_int(numbered("unitlv", i), unit.level), 0, k_maxunitlevel);
-        unit.nowexp = std::clamp(store.get_int(numbered("unitexp", i), unit.nowexp), 0, unit.level);
+        unit.level = std::clamp(store.get_int(numbered(saved_keys::k_unitlv, i), unit.level), 0, k_maxunitlevel);
+        unit.nowexp = std::clamp(store.get_int(numbered(saved_keys::k_unitexp, i), unit.nowexp), 0, unit.level);
         unit.LevelCalcu();
     }
 
     if (myquests.empty()) {
         for (int32_t q = 0; q < Constants::TOTALQUEST; ++q) {
-            const std::string keys[] = {numbered("questvalue1", q), numbered("questvalue2", q),
-                                        numbered("questvalue3", q), numbered("questnowvalue", q),
-                                        numbered("questresult", q)};
+            std::array<std::string, saved_keys::quest_fields.size()> keys;
+            for (size_t f = 0; f < keys.size(); ++f) keys[f] = numbered(saved_keys::quest_fields[f].prefix, q);
             // A slot the store lacks gets a fresh quest instead of an all-zero one.
             if (!std::all_of(std::begin(keys), std::end(keys), [&](const std::string& k) { return store.has(k); })) {
                 CreateQuest(false, 0);
                 continue;
             }
             questdata quest;
-            // Kind and subject out of range only lose the quest's text; the
-            // target, progress and reward are counts.
-            quest.value1 = store.get_int(keys[0]);
-            quest.value2 = std::max(1, store.get_int(keys[1]));
-            quest.value3 = store.get_int(keys[2]);
-            quest.nowvalue = std::max(0, store.get_int(keys[3]));
-            quest.result = std::max(0, store.get_int(keys[4]));
+            for (size_t f = 0; f < keys.size(); ++f) {
+                const saved_keys::quest_field& field = saved_keys::quest_fields[f];
+                quest.*field.value = std::max(field.lo, store.get_int(keys[f]));
+            }
             quest.CheckClear();
             myquests.push_back(quest);
         }
@@ -418,21 +380,21 @@ T* FindLoaded(const char* name) {
 void globalsingleton::SetAds() {
     switch (rewardtype) {
         case 0:
-            if (auto* roster = FindLoaded<unitdrawbase>("unitpopupmgr")) roster->GetUnit();
+            if (auto* roster = FindLoaded<reward_free_draw>("unitpopupmgr")) roster->GetUnit();
             break;
         case 1:
             totalcash = sat_add(totalcash, 20);
-            CheckQuest(5, -1);
-            if (auto* gm = FindLoaded<gamemgr>("gamemgr")) gm->ResetCashText();
+            CheckQuest(quest_kind::ad_video, -1);
+            if (auto* gm = FindLoaded<reward_cash_view>("gamemgr")) gm->ResetCashText();
             // Saved at once: a game closed before the battle's end keeps it.
             SaveData();
             break;
         case 2:
-            if (auto* unit = FindLoaded<unitcontrol>("unit")) unit->AliveUnit();
+            if (auto* unit = FindLoaded<reward_revive>("unit")) unit->AliveUnit();
             break;
         case 3:
             totalenergy = sat_add(totalenergy, 10);
-            if (auto* map = FindLoaded<baseui>("campainmgr")) map->OnReset(2);
+            if (auto* map = FindLoaded<reward_energy_view>("campainmgr")) map->OnEnergyReward();
             StateSaveData();
             break;
         default:

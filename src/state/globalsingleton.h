@@ -8,6 +8,7 @@
 
 #include "platform/base/result.h"
 #include "state/constants.h"
+#include "state/data_rules.h"
 #include "state/monsterdata.h"
 #include "state/questdata.h"
 #include "state/singleton.h"
@@ -19,7 +20,9 @@ struct save_batch;
 class globalsingleton : public Singleton<globalsingleton> {
 public:
     enum GAMEMODE : int32_t { campain_mode = 0, infinity_mode = 1 };
+    // In the order of data_rules::languages.
     enum LANGUAGETYPE : int32_t { lng_en = 0, lng_kr = 1, lng_jp = 2, lng_cn = 3 };
+    static_assert(lng_cn + 1 == data_rules::language_count, "one language value per language code");
     enum TURNSTATE : int32_t { game_myturn = 0, game_myturnend = 1, game_enemyturn = 2, game_enemyturnend = 3 };
     enum REALWORLDSTATE : int32_t { real_start = 0, real_run = 1, real_stop = 2 };
 
@@ -104,11 +107,14 @@ public:
 
     // Pays a watched rewarded video by rewardtype: 0 a free unit draw (on
     // "unitpopupmgr"), 1 twenty currency, 2 a revive (on "unit"), 3 ten energy
-    // (above the cap too). Rewards for a screen that is not loaded are skipped;
-    // every reward is saved when given.
+    // (above the cap too). The screens take part through state/reward_targets.h;
+    // rewards for a screen that is not loaded are skipped; every reward is saved
+    // when given.
     void SetAds();
 
-    // Quests. Every quest whose kind and subject match advances by one.
+    // Quests. Every quest whose kind and subject (a unit, a monster kind or -1)
+    // match advances by one. The int form takes a stored kind value.
+    void CheckQuest(quest_kind kind, int32_t subject) { CheckQuest(quest_value(kind), subject); }
     void CheckQuest(int32_t value1, int32_t value3);
     // Draws a new quest; inserts it at slot num when isinsert, else appends it.
     void CreateQuest(bool isinsert, int32_t num);
@@ -121,11 +127,12 @@ public:
     // A uniformly drawn monster kind of the given tier; kind 0 when none has it.
     int32_t GetMobnum(int32_t tear) const;
 
-    // The kind a roll r in 0..156 gives a new quest (weights out of 157).
+    // The kind (a quest_kind value) a roll r in 0..156 gives a new quest (weights out of 157).
     static int32_t QuestKindOfRoll(int32_t r);
-    // Inclusive target range of a quest kind.
+    // Inclusive target range of a quest kind value (clamped to the known kinds).
     static void QuestTargetRange(int32_t kind, int32_t& lowest, int32_t& highest);
-    // Currency reward of a quest kind for a target (32-bit float products, truncated).
+    // Currency reward of a quest kind value for a target (32-bit float products,
+    // truncated); 0 for an unknown kind.
     static int32_t QuestReward(int32_t kind, int32_t target);
 
 private:

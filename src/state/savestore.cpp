@@ -6,44 +6,22 @@
 #include "platform/base/log.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
+#include "state/saved_keys.h"
 
 namespace {
 
 std::vector<pb::key_rule> build_rules() {
-    using pb::value_kind;
-    std::vector<pb::key_rule> rules = {
-        {"totalmonsterkill", value_kind::int32}, {"totalcombook", value_kind::int32},
-        {"totalquestok", value_kind::int32},     {"bestturncount", value_kind::int32},
-        {"totalscore", value_kind::int32},       {"totalcash", value_kind::int32},
-        {"nowunit", value_kind::int32},          {"bestscore", value_kind::int32},
-        {"isbgm", value_kind::boolean},          {"issfx", value_kind::boolean},
-        {"ishighquality", value_kind::boolean},
-        {"bgmvolume", value_kind::int32},        {"sfxvolume", value_kind::int32},
-        {"isshake", value_kind::boolean},        {"isflash", value_kind::boolean},
-        {"isfullscreen", value_kind::boolean},  {"framerate", value_kind::int32},
-        {"windowx", value_kind::int32},          {"windowy", value_kind::int32},
-        {"windoww", value_kind::int32},          {"windowh", value_kind::int32},
-    };
+    using namespace saved_keys;
+    std::vector<pb::key_rule> rules;
+    for (const scalar& k : scalars) rules.push_back({k.key, k.kind});
     for (int i = 0; i < Constants::TOTALUNIT; ++i) {
-        const std::string n = std::to_string(i);
-        rules.push_back({"unitopen" + n, value_kind::boolean});
-        rules.push_back({"unitlv" + n, value_kind::int32});
-        rules.push_back({"unitexp" + n, value_kind::int32});
+        rules.push_back({numbered(k_unitopen, i), pb::value_kind::boolean});
+        rules.push_back({numbered(k_unitlv, i), pb::value_kind::int32});
+        rules.push_back({numbered(k_unitexp, i), pb::value_kind::int32});
     }
-    for (int q = 0; q < Constants::TOTALQUEST; ++q) {
-        const std::string n = std::to_string(q);
-        for (const char* prefix : {"questvalue1", "questvalue2", "questvalue3", "questnowvalue", "questresult"})
-            rules.push_back({prefix + n, value_kind::int32});
-    }
-    rules.insert(rules.end(), {
-                                  {"nowstage", value_kind::int32},
-                                  {"isreview", value_kind::boolean},
-                                  {"wstate", value_kind::int32},
-                                  {"totalenergy", value_kind::int32},
-                                  {"energynowtime", value_kind::int64},
-                                  {"energyaddtime", value_kind::int32},
-                                  {"ltype", value_kind::int32},
-                              });
+    for (int q = 0; q < Constants::TOTALQUEST; ++q)
+        for (const quest_field& f : quest_fields) rules.push_back({numbered(f.prefix, q), pb::value_kind::int32});
+    for (const scalar& k : later_scalars) rules.push_back({k.key, k.kind});
     return rules;
 }
 

@@ -1,12 +1,8 @@
 #pragma once
-// What a finished rewarded video calls on the screens that asked for it. The
-// reward finds them by scene-object name ("unitpopupmgr" for a free draw,
-// "campainmgr" for energy, whose OnReset(2) is the screen base's own hook)
-// and skips a reward whose screen is not loaded.
+// The roster's screen base: a screen that also takes the free-draw reward
+// (state/reward_targets.h), found by the reward on "unitpopupmgr".
+#include "state/reward_targets.h"
 #include "ui/baseui.h"
 
 // The unit roster: a unit draw without cost, which also saves and refreshes the title.
-class unitdrawbase : public baseui {
-public:
-    virtual void GetUnit() = 0;
-};
+class unitdrawbase : public baseui, public reward_free_draw {};

@@ -44,9 +44,9 @@ void monsterobj::SetDamage(int32_t num) {
     if (pb::game_object* dn = pb::find_object("damagenummgr"))
         if (auto* dm = dn->get_component<damagenummgr>()) dm->SetScorePop(kindscore, p);
     if (pb::game_object* u = pb::find_object("unit")) {
-        g.CheckQuest(0, -1);
-        if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);
-        g.CheckQuest(12, nowindex);
+        g.CheckQuest(quest_kind::kill, -1);
+        if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(quest_kind::kill_by_unit, uc->nowindex);
+        g.CheckQuest(quest_kind::kill_of_kind, nowindex);
     }
     SetMonState(mon_dead);
     // An attack cut short by death (a charge, a shot in flight) still ends

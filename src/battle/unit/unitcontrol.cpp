@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/game_values.h"
+#include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "battle/unit/unitbullet.h"
@@ -111,13 +112,8 @@ void unitcontrol::Init(int32_t index) {
 }
 
 void unitcontrol::SettingAttackicon() {
-    const char* prefix = "image/en/btn_touch";
-    switch (globalsingleton::Instance().ltype) {
-        case globalsingleton::lng_kr: prefix = "image/kr/btn_touch"; break;
-        case globalsingleton::lng_jp: prefix = "image/jp/btn_touch"; break;
-        case globalsingleton::lng_cn: prefix = "image/cn/btn_touch"; break;
-        default: break;
-    }
+    const std::string prefix =
+        std::string("image/") + data_rules::language_code(globalsingleton::Instance().ltype) + "/btn_touch";
     for (int i = 0; i < 2; ++i)
         if (attackicons[i]) attackicons[i]->set_picture(std::string(prefix) + std::to_string(i));
 }

@@ -10,6 +10,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/base/math.h"
+#include "state/reward_targets.h"
 
 namespace pb {
 class collider;
@@ -23,7 +24,7 @@ struct camera;
 class gamemgr;
 class bulletobj;
 
-class unitcontrol : public pb::behaviour {
+class unitcontrol : public pb::behaviour, public reward_revive {
 public:
     enum UNITKIND : int32_t { unit_1 = 0, unit_2, unit_3, unit_4, unit_5, unit_6, unit_7, unit_8, unit_9 };
     enum UNITSTATE : int32_t {
@@ -104,7 +105,7 @@ public:
     // --- contacts and hit points ---
     void SetDamage(int32_t atk);
     void AddUnitHP(int32_t addstate);
-    void AliveUnit();
+    void AliveUnit() override;
     void SetDmgLength(pb::vec2 length) { dmglength = {length.x, 200.0f}; }
     void SetGuardEff(pb::vec2 pos);
     void SetWallEff(pb::vec2 pos);

@@ -56,12 +56,12 @@ void unitcontrol::on_contact_begin(const pb::contact_info& c) {
         if (!item) return;
         switch (item->getitem()) {
             case itemobj::item_hp:
-                g.CheckQuest(3, -1);
-                g.CheckQuest(10, nowindex);
+                g.CheckQuest(quest_kind::heal_item, -1);
+                g.CheckQuest(quest_kind::heal_item_by_unit, nowindex);
                 break;
             case itemobj::item_cash:
-                g.CheckQuest(4, -1);
-                g.CheckQuest(11, nowindex);
+                g.CheckQuest(quest_kind::cash_item, -1);
+                g.CheckQuest(quest_kind::cash_item_by_unit, nowindex);
                 if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::cube);
                 break;
             case itemobj::item_ad:
