@@ -147,6 +147,13 @@ uint32_t gamemgr::BeginMyAttack() {
     return playerturnid_;
 }
 
+uint32_t gamemgr::PlayerLaunched() {
+    globalsingleton::Instance().tstate = globalsingleton::game_myturnend;
+    const uint32_t token = BeginMyAttack();
+    TurnText(true, true);
+    return token;
+}
+
 void gamemgr::EndMyAttack(uint32_t token) {
     if (globalsingleton::Instance().tstate != globalsingleton::game_myturnend) return;
     if (token == playerturnid_) {

@@ -82,6 +82,9 @@ public:
     // projectile (one more). Tokens tie a later end to the turn it began in,
     // so an end that arrives after its turn was forced over changes nothing.
     uint32_t BeginMyAttack();
+    // The unit has launched: the player's turn is over and the flight is its
+    // first pending action (the token it returns ends it).
+    uint32_t PlayerLaunched();
     void EndMyAttack(uint32_t token);
     // A monster attack of this monsters' turn began / ended (same idea).
     uint32_t BeginEnemyAttack();

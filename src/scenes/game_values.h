@@ -32,6 +32,20 @@ inline constexpr float piece_sprite_y = -1.86f;  // local y of the piece picture
 inline constexpr float ground_friction = 0.8f;   // monsters stop where they land instead of sliding
 inline constexpr float ground_bounciness = 0.0f;  // landings snap anyway; a bounce would only jitter monsters
 
+// --- landing (battlerules::IsLanding) ---------------------------------------------
+// A body lands on a "bottom" cell whose origin lies below its centre and
+// within this of it horizontally: less than half a cell, so a body resting on
+// the walkable top is always within reach of the cell under it.
+inline constexpr float landing_reach = 0.45f;
+// World units: the unit's centre above the origin of the cell it lands on,
+// its radius above the cell's top (cell_top + unit_radius).
+inline constexpr float unit_stand_height = 0.59f;
+
+// --- damage -----------------------------------------------------------------------
+// An attack deals its value times a roll in [min, max] (battlerules::DamageRoll).
+inline constexpr float damage_roll_min = 0.8f;
+inline constexpr float damage_roll_max = 1.0f;
+
 // --- unit -----------------------------------------------------------------------
 inline constexpr float unit_radius = 0.45f;          // world units: 0.59 above a cell origin is 0.45 above its top
 inline constexpr float unit_mass = 1.6f;             // kg: a full pull of 1.2 at force 800 gives 12 units/s, about the arena in a second

@@ -1,6 +1,7 @@
 // A monster's hits, death and contacts.
 #include <cmath>
 
+#include "battle/battlerules.h"
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "scenes/game_values.h"
@@ -19,8 +20,7 @@ void monsterobj::SetDamage(int32_t num) {
     if (monstate == mon_dead || !owner().active_self()) return;
     tick = 0.0f;
     iscollision = false;
-    volatile float share = pb::rng().range(0.8f, 1.0f) * static_cast<float>(num);
-    const int32_t d = static_cast<int32_t>(share);
+    const int32_t d = battlerules::DamageRoll(num);
     nowhp = sat_sub(nowhp, d);
     const pb::vec2 p = owner().position();
     if (pb::game_object* dn = pb::find_object("damagenummgr"))
@@ -65,7 +65,7 @@ void monsterobj::on_contact_begin(const pb::contact_info& c) {
     // keeps its wind-up; its attack comes at the end of it in any case.
     const bool endsattack = monstate == mon_attack && !(monbullet && monbullet->active_self());
     const bool keepstate = monstate == mon_attackready;
-    if (std::fabs(o.x - me.x) < 0.45f && o.y < me.y && c.other_tag == "bottom") {
+    if (battlerules::IsLanding(c, me)) {
         if (endsattack) EndAttack();
         if (rigid2d) {
             rigid2d->set_velocity({0.0f, 0.0f});

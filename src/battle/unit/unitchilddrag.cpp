@@ -27,14 +27,6 @@ void unitchilddrag::on_pointer_down() {
     tracking = may_aim(unitsc);
 }
 
-void unitchilddrag::on_pointer_drag() {
-    if (!tracking || !may_aim(unitsc)) return;
-    pb::vec2 dir = TouchWorld() - startPos;
-    if (!pb::is_finite(dir)) dir = {};
-    if (dir.length() > 0.6f) dir = dir.normalized() * 0.6f;
-    unitsc->MouseDrag(startPos, dir);
-}
-
 void unitchilddrag::on_pointer_up() {
     if (tracking && may_aim(unitsc)) unitsc->MouseUp(startPos);
     tracking = false;

@@ -1,6 +1,9 @@
 #pragma once
-// Touch receiver on the unit's child collider: a press on the unit itself
-// drags the aiming guide (pull limited to 0.6) and a release launches.
+// Release receiver on the unit's child collider. The aiming guide is dragged
+// by the unit's screen-wide handler alone (pull limited to 1.2, once a frame);
+// a press that began on the unit itself launches here on release, in the
+// pointer hooks before the frame's physics step, as a launch from the unit
+// always has.
 #include "platform/core/behaviour.h"
 #include "platform/base/math.h"
 
@@ -13,7 +16,6 @@ public:
 
     void start() override;
     void on_pointer_down() override;
-    void on_pointer_drag() override;
     void on_pointer_up() override;
 
 private:

@@ -426,11 +426,9 @@ void unitcontrol::MouseUp(pb::vec2) {
     iscollision = false;
     if (sp) sp->set_flip_x(v.x < 0.0f);
     SetUnitState(unit_jumping);
-    globalsingleton::Instance().tstate = globalsingleton::game_myturnend;
     if (gmgrsc) {
-        flighttoken = gmgrsc->BeginMyAttack();
+        flighttoken = gmgrsc->PlayerLaunched();
         flightpending = true;
-        gmgrsc->TurnText(true, true);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/battlerules.h"
 #include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-// r x value for r drawn in [0.8, 1], in single precision, truncated.
-int32_t random_share(int32_t value) {
-    volatile float d = pb::rng().range(0.8f, 1.0f) * static_cast<float>(value);
-    return sat_trunc(d);
-}
-
 // 0.3 x maxhp and the like: a float product, raised to at least 1, truncated.
 int32_t heal_amount(float fraction, int32_t maxhp) {
     volatile float h = fraction * static_cast<float>(maxhp);
@@ -37,9 +32,7 @@ int32_t heal_amount(float fraction, int32_t maxhp) {
 void unitcontrol::on_contact_begin(const pb::contact_info& c) {
     if (!iscollision) return;
     const pb::vec2 me = owner().position();
-    const bool landing =
-        c.other_tag == "bottom" && std::fabs(c.other_position.x - me.x) < 0.45f && c.other_position.y < me.y;
-    if (landing) {
+    if (battlerules::IsLanding(c, me)) {
         if (unitstate == unit_idle || beforevectocityy > 0.0f) return;
         Land(c);
         return;
@@ -105,7 +98,7 @@ void unitcontrol::Land(const pb::contact_info& c) {
         rigid2d->set_angular_velocity(0.0f);
     }
     owner().set_rotation(0.0f);
-    owner().set_position({owner().position().x, c.other_position.y + 0.59f});
+    owner().set_position({owner().position().x, battlerules::UnitStandY(c.other_position.y)});
     if (unitstate == unit_dead) return;
     SetUnitState(unit_idle);
     if (globalsingleton::Instance().tstate == globalsingleton::game_myturnend && gmgrsc) {
@@ -134,7 +127,7 @@ void unitcontrol::ForceRest() {
 
 void unitcontrol::SetDamage(int32_t atk) {
     if (unitstate == unit_dead) return;
-    monatk = random_share(atk);
+    monatk = battlerules::DamageRoll(atk);
     SetUnitState(unit_damage);
     if (myhpbar) myhpbar->set_value(static_cast<float>(myhp) / static_cast<float>(std::max(1, maxmyhp)), false);
     if (myhp > 0) {
