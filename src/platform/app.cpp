@@ -34,6 +34,11 @@ namespace pb {
 
 namespace {
 app_options g_options;
+std::optional<result<std::filesystem::path>> g_data_dir;
+
+result<std::filesystem::path> resolve_data_dir(const app_options& o) {
+    return o.data_dir.empty() ? default_data_dir() : prepare_data_dir(o.data_dir);
+}
 
 // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal (SIGHUP)
 // and SIGQUIT ask just as politely, so they end the run the same way, with the
@@ -138,6 +143,11 @@ result<std::string> read_script_file(const std::string& file) {
 }  // namespace
 
 const app_options& current_app_options() { return g_options; }
+
+const result<std::filesystem::path>& app_data_dir() {
+    if (!g_data_dir) g_data_dir = resolve_data_dir(g_options);
+    return *g_data_dir;
+}
 
 std::string app_usage(const std::vector<std::string>& scenes, const std::string& first) {
     // The scene names, wrapped under the option's description.
@@ -308,303 +318,397 @@ result<app_options> parse_app_options(const std::vector<std::string>& args) {
     return o;
 }
 
-int run_app(int argc, char** argv, const app_game& game) {
+namespace {
+
+// run_app's steps. Each one that can end the run returns the exit code it ends
+// with; std::nullopt carries on.
+using step_outcome = std::optional<int>;
+
+int fail(const std::string& message, int code) {
+    std::fprintf(stderr, "pellbrook: %s\n", message.c_str());
+    return code;
+}
+
+// The command line, then what the environment adds where the command line is
+// silent (a replay brings its own switches and clock).
+step_outcome read_options(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = parse_app_options(args);
-    if (!parsed) {
-        std::fprintf(stderr, "pellbrook: %s\n", parsed.message().c_str());
-        return 2;
-    }
+    if (!parsed) return fail(parsed.message(), 2);
     g_options = *parsed;
     if (const char* env = std::getenv("PELLBROOK_SERVICES"); env && g_options.services.empty() && g_options.replay_file.empty()) {
-        if (auto sw = parse_service_switches(env); !sw) {
-            std::fprintf(stderr, "pellbrook: PELLBROOK_SERVICES: %s\n", sw.message().c_str());
-            return 2;
-        }
+        if (auto sw = parse_service_switches(env); !sw) return fail("PELLBROOK_SERVICES: " + sw.message(), 2);
         g_options.services = env;
     }
     if (const char* env = std::getenv("PELLBROOK_NOW"); env && *env && g_options.now.empty() && g_options.replay_file.empty()) {
-        if (auto t = parse_wall_clock(env); !t) {
-            std::fprintf(stderr, "pellbrook: PELLBROOK_NOW: %s\n", t.message().c_str());
-            return 2;
-        }
+        if (auto t = parse_wall_clock(env); !t) return fail("PELLBROOK_NOW: " + t.message(), 2);
         g_options.now = env;
     }
+    return std::nullopt;
+}
+
+// The scenes as the game registers them, in an engine built for nothing else.
+std::vector<std::string> game_scene_names(const app_game& game, const std::function<void(const engine&)>& check = {}) {
+    engine names_only;
+    if (game.register_scenes) game.register_scenes(names_only);
+    if (check) check(names_only);
+    return names_only.scene_names();
+}
+
+// --help, --version and --export-key answer and end the run.
+step_outcome answer_and_exit(const app_game& game) {
     const app_options& o = g_options;
     if (o.help) {
-        // The scenes as the game registers them, in an engine built for nothing else.
-        std::vector<std::string> scenes;
-        {
-            engine names_only;
-            if (game.register_scenes) game.register_scenes(names_only);
-            scenes = names_only.scene_names();
-        }
-        std::fputs(app_usage(scenes, game.first_scene).c_str(), stdout);
+        std::fputs(app_usage(game_scene_names(game), game.first_scene).c_str(), stdout);
         return 0;
     }
-    if (o.version) { std::printf("pellbrook %s\n", PB_VERSION); return 0; }
+    if (o.version) {
+        std::printf("pellbrook %s\n", PB_VERSION);
+        return 0;
+    }
     if (!o.export_key.empty()) {
-        auto dir = o.data_dir.empty() ? default_data_dir() : prepare_data_dir(o.data_dir);
+        auto dir = resolve_data_dir(o);
         pb::status s = dir ? export_player_key(*dir, o.export_key) : pb::status(error{dir.message()});
-        if (!s) {
-            std::fprintf(stderr, "pellbrook: --export-key: %s\n", s.message().c_str());
-            return 1;
-        }
+        if (!s) return fail("--export-key: " + s.message(), 1);
         std::printf("the player key is in %s: keep it private, it is your identity on every server\n", o.export_key.c_str());
         return 0;
     }
-    if (o.log_level == "debug") set_log_level(log_level::debug);
-    else if (o.log_level == "warn") set_log_level(log_level::warn);
-    else if (o.log_level == "error") set_log_level(log_level::error);
-    else if (o.log_level == "off") set_log_level(log_level::off);
-    // --replay takes its seed, options and progress from the file.
-    app_replay replays;
-    if (status s = replays.prepare(g_options, game.progress_keys); !s) {
-        std::fprintf(stderr, "pellbrook: %s\n", s.message().c_str());
-        return 2;
-    }
+    return std::nullopt;
+}
+
+void apply_log_level(const std::string& level) {
+    if (level == "debug") set_log_level(log_level::debug);
+    else if (level == "warn") set_log_level(log_level::warn);
+    else if (level == "error") set_log_level(log_level::error);
+    else if (level == "off") set_log_level(log_level::off);
+}
+
+// --replay takes its seed, options and progress from the file; the wall clock
+// is then fixed (--now) or anchored for the recording or the replay.
+step_outcome prepare_replay(app_replay& replays, const app_game& game) {
+    if (status s = replays.prepare(g_options, game.progress_keys); !s) return fail(s.message(), 2);
     if (!g_options.now.empty()) fix_wall_clock(*parse_wall_clock(g_options.now));
     else replays.anchor_clock();
+    return std::nullopt;
+}
 
-    std::vector<script_command> commands;
+step_outcome load_script(std::vector<script_command>& commands) {
+    const app_options& o = g_options;
     if (!o.script_file.empty()) {
         auto text = read_script_file(o.script_file);
-        if (!text) { std::fprintf(stderr, "pellbrook: %s\n", text.message().c_str()); return 2; }
+        if (!text) return fail(text.message(), 2);
         auto script = parse_script(*text, o.script_file);
-        if (!script) { std::fprintf(stderr, "pellbrook: %s\n", script.message().c_str()); return 2; }
+        if (!script) return fail(script.message(), 2);
         commands = std::move(*script);
     }
-    if (o.headless && !o.frames && o.script_file.empty() && !o.bot) {
-        std::fprintf(stderr, "pellbrook: --headless needs --frames N or --script FILE (it would never end)\n");
-        return 2;
-    }
+    if (o.headless && !o.frames && o.script_file.empty() && !o.bot)
+        return fail("--headless needs --frames N or --script FILE (it would never end)", 2);
+    return std::nullopt;
+}
 
-    // Refused before anything is created (the data folder, a store): a scene
-    // the game does not have, a replay that loads one, an assets folder that is not there.
-    {
-        engine names_only;
-        if (game.register_scenes) game.register_scenes(names_only);
+std::string unknown_scene_message(const std::string& start, const engine& e) {
+    std::string names;
+    for (const auto& n : e.scene_names()) names += (names.empty() ? "" : ", ") + n;
+    return "unknown scene \"" + start + "\" (scenes: " + names + ")";
+}
+
+// Refused before anything is created (the data folder, a store): a scene the
+// game does not have, a replay that loads one, an assets folder that is not there.
+step_outcome check_start(const app_game& game, const app_replay& replays, const char* argv0) {
+    const app_options& o = g_options;
+    std::string refused;
+    game_scene_names(game, [&](const engine& names_only) {
         const std::string start = o.scene.empty() ? game.first_scene : o.scene;
-        if (!names_only.has_scene(start)) {
-            std::string names;
-            for (const auto& n : names_only.scene_names()) names += (names.empty() ? "" : ", ") + n;
-            std::fprintf(stderr, "pellbrook: unknown scene \"%s\" (scenes: %s)\n", start.c_str(), names.c_str());
-            return 2;
-        }
-        if (const std::string bad = replays.unknown_scene(names_only); !bad.empty()) {
-            std::fprintf(stderr, "pellbrook: replay %s: it loads scene \"%s\", which this game does not have\n",
-                         o.replay_file.c_str(), bad.c_str());
-            return 2;
-        }
-    }
-    const std::filesystem::path asset_root = find_asset_root(o, argv[0]);
-    if (std::error_code ec; !std::filesystem::is_directory(asset_root, ec)) {
-        std::fprintf(stderr, "pellbrook: no assets folder at %s\n", asset_root.string().c_str());
-        return 2;
-    }
+        if (!names_only.has_scene(start)) refused = unknown_scene_message(start, names_only);
+        else if (const std::string bad = replays.unknown_scene(names_only); !bad.empty())
+            refused = "replay " + o.replay_file + ": it loads scene \"" + bad + "\", which this game does not have";
+    });
+    if (!refused.empty()) return fail(refused, 2);
+    const std::filesystem::path asset_root = find_asset_root(o, argv0);
+    if (std::error_code ec; !std::filesystem::is_directory(asset_root, ec))
+        return fail("no assets folder at " + asset_root.string(), 2);
     set_asset_root(asset_root);
+    return std::nullopt;
+}
+
+// The random seed (--seed, or the clock), SDL's events and timers, and the
+// quit signals. Returns the seed.
+result<uint64_t> start_sdl() {
+    const app_options& o = g_options;
     const uint64_t seed = o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     rng().reseed(seed);
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "pellbrook: cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return error{std::string("cannot start SDL: ") + SDL_GetError()};
     catch_quit_signals();
+    return seed;
+}
 
-    if (game.load) {
-        if (status loaded = game.load(); !loaded) {
-            std::fprintf(stderr, "pellbrook: %s\n", loaded.message().c_str());
-            SDL_Quit();
-            return 2;
+// Resolves the data folder and takes it for this process: one copy of the game
+// per data folder, as two would overwrite each other's saves. Another copy
+// holding it ends the run with exit code 1, a runtime failure (a failed load
+// is 2, bad data). A folder that cannot be locked is still used, with a warning.
+step_outcome take_data_dir() {
+    g_data_dir = resolve_data_dir(g_options);
+    const auto& dir = *g_data_dir;
+    if (!dir) return std::nullopt;  // the game reports it and plays on in memory
+    auto lock = lock_data_dir(*dir);
+    if (lock && *lock == lock_outcome::taken) return fail("the game is already running with data folder " + dir->string(), 1);
+    if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
+    // Held, no other copy runs here: what a killed run was writing is left over.
+    if (lock && *lock == lock_outcome::held) remove_stale_files(*dir);
+    return std::nullopt;
+}
+
+// One run of the game's loop: the engine, what draws it and what it plays.
+class app_session {
+public:
+    app_session(const app_game& game, app_replay& replays, std::vector<script_command> commands)
+        : o_(g_options),
+          game_(game),
+          replays_(replays),
+          has_commands_(!commands.empty()),
+          runner_(std::move(commands), g_options.script_file) {}
+
+    // The engine with the game's scenes, the window (or the offscreen renderer),
+    // sound and the effect passes, and the first scene loaded.
+    step_outcome open();
+    // Runs frames until the run ends; returns the exit code so far.
+    int loop();
+    // After the loop: the replay's end, the window placement, the game's quit,
+    // the saves check, the dump and the screenshot. Returns the exit code.
+    int close(int exit_code);
+
+private:
+    // Reads the window's events; returns the frame's time step.
+    float pump_window_events(bool bot);
+    void fit_camera();
+    void draw_and_pace();
+
+    const app_options& o_;
+    const app_game& game_;
+    app_replay& replays_;
+    // Destroyed in the reverse order: the script and the effect passes before
+    // the renderer (the passes free textures through it), all before the engine.
+    engine eng_;
+    std::unique_ptr<renderer> view_;
+    std::unique_ptr<effect_passes> fx_;
+    const bool has_commands_;
+    script_runner runner_;
+    runner_hooks hooks_;
+    frame_pacer pacer_;
+    int size_w_ = 0, size_h_ = 0;
+    uint64_t last_ = 0;
+};
+
+void app_session::fit_camera() {
+    if (view_) {
+        view_->refresh_size(eng_);
+    } else {
+        // No renderer (a headless run without pictures): the screen is still the run's size.
+        eng_.main_camera().screen_w = float(size_w_);
+        eng_.main_camera().screen_h = float(size_h_);
+    }
+    // The scene's own rule (by default the whole 16:9 view of 12.8 x 7.2).
+    eng_.main_camera().fit();
+}
+
+step_outcome app_session::open() {
+    ui_system::install(eng_);
+    camera_effects::install(eng_);
+    if (game_.register_scenes) game_.register_scenes(eng_);
+    const std::string start = o_.scene.empty() ? game_.first_scene : o_.scene;
+    if (!eng_.has_scene(start)) return fail(unknown_scene_message(start, eng_), 2);
+
+    size_w_ = o_.width > 0 ? o_.width : k_default_width;
+    size_h_ = o_.height > 0 ? o_.height : k_default_height;
+    if (o_.headless) {
+        // A replay draws as the recorded run could (sharing saves the frame).
+        if (!o_.screenshot_file.empty() || has_commands_ || replays_.replaying()) {
+            if (auto v = renderer::create_offscreen(size_w_, size_h_)) view_ = std::move(*v);
+        }
+    } else {
+        const renderer::choice which = o_.renderer == "software" ? renderer::choice::software
+                                     : o_.renderer == "gpu"      ? renderer::choice::gpu
+                                                                 : renderer::choice::automatic;
+        auto v = renderer::create_window("Pellbrook", size_w_, size_h_, which);
+        if (!v) return fail(v.message() + "; run with --headless --frames N to play without a screen", 1);
+        view_ = std::move(*v);
+        // Smaller than this the interface would no longer be readable.
+        SDL_SetWindowMinimumSize(view_->window(), k_min_width, k_min_height);
+        attach_window(view_->window());
+        if (game_.saved_window)
+            if (const auto placed = game_.saved_window()) restore_window_placement(*placed, o_.width > 0);
+    }
+    // Sound: the real device in a window (falling back to silence when there is
+    // none), simulated in headless runs so they stay deterministic.
+    audio().init(o_.headless ? audio_mode::simulated : audio_mode::device);
+
+    if (view_) {
+        fx_ = install_effect_passes(*view_, eng_);
+        // Sharing saves the frame as drawn: the renderer draws it again into a PNG.
+        set_frame_capture([this](const std::filesystem::path& file) {
+            view_->draw(eng_);
+            return view_->save_png(file.string());
+        });
+    }
+    fit_camera();
+    eng_.load_scene(start);
+
+    hooks_.eng = &eng_;
+    hooks_.view = view_.get();
+    runner_.set_hooks(&hooks_);
+    last_ = SDL_GetPerformanceCounter();
+    return std::nullopt;
+}
+
+float app_session::pump_window_events(bool bot) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) eng_.request_quit();
+        // F11 and Alt+Enter switch fullscreen.
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+            (ev.key.keysym.sym == SDLK_F11 ||
+             ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))))
+            toggle_fullscreen();
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_camera();
+        if (ev.type == SDL_WINDOWEVENT &&
+            (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            note_window_changed();
+        eng_.input().push_sdl_event(ev, view_->width(), view_->height());
+    }
+    if (game_.window_changed)
+        if (const auto placed = changed_window_placement()) game_.window_changed(*placed);
+    // The bot's frames take a fixed 1/60 s, so its trials foresee them exactly.
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const float dt = bot ? 1.0f / 60.0f : float(double(now - last_) / double(SDL_GetPerformanceFrequency()));
+    last_ = now;
+    return dt;
+}
+
+void app_session::draw_and_pace() {
+    view_->draw(eng_);
+    view_->present();
+    // From the first frame: vsync paces the loop when it presents at
+    // the target rate; otherwise (no vsync, a faster display) the pacer.
+    const int fps = target_frame_rate();
+    pacer_.wait(needs_pacer(fps, view_->vsync(), view_->refresh_rate()) ? fps : 0);
+}
+
+int app_session::loop() {
+    const bool scripted = !o_.script_file.empty();
+    int frames_run = 0;
+    bool script_done = !scripted;
+    while (!eng_.quit_requested()) {
+        if (o_.frames && frames_run >= *o_.frames) break;
+        if (g_quit_signal) break;
+        if (!script_done) {
+            runner_.before_frame(eng_);
+            script_done = runner_.finished();
+            if (const auto& f = runner_.failure()) return fail(f->message, f->exit_code);
+            if (eng_.quit_requested()) break;
+        } else if (scripted && o_.headless && !o_.frames) {
+            break;  // the script's last frame has run
+        }
+        const bool bot = o_.bot && game_.bot_frame;
+        if (bot && !game_.bot_frame(eng_)) break;
+        float dt = 1.0f / 60.0f;
+        if (!o_.headless) {
+            dt = pump_window_events(bot);
+        } else {
+            // No events are read headless, but SIGTERM and SIGINT still end the
+            // run cleanly: SDL turns them into a quit event.
+            SDL_PumpEvents();
+            SDL_Event ev;
+            if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
+        }
+        if (!o_.headless && !bot && !replays_.replaying()) follow_system_clock(std::chrono::seconds(2));
+        dt = replays_.before_frame(eng_, dt);
+        eng_.step_frame(dt);
+        replays_.after_frame(eng_);
+        audio().set_app_paused(eng_.input().app_paused());
+        audio().update(dt);
+        // A score report in this frame goes online with the battle's replay up to
+        // here (taken once the frame is complete, sound included, as a kept battle is).
+        if (online_wants_replay())
+            online_take_replay([&] { return replays_.recording_text(eng_); }, make_state_dump(eng_)["battle"]);
+        ++frames_run;
+        if (view_ && !o_.headless) draw_and_pace();
+    }
+    return 0;
+}
+
+int app_session::close(int exit_code) {
+    if (hooks_.failed && exit_code == 0) exit_code = 1;
+    if (const int rc = replays_.finish(eng_); rc != 0 && exit_code == 0) exit_code = rc;
+    if (!o_.headless && game_.window_changed)
+        if (const auto placed = current_window_placement()) game_.window_changed(*placed);
+    if (game_.on_quit) game_.on_quit(eng_);
+    // Automation learns of a session that saved nothing: every save it
+    // tried went to a store that cannot be written, or failed.
+    if (o_.headless && exit_code == 0) {
+        const key_value_store& store = progress_store();
+        if (store.saves_tried() > 0 && store.saves_kept() == 0) {
+            std::fprintf(stderr, "pellbrook: none of this session's %d saves reached the disk\n", store.saves_tried());
+            exit_code = 1;
         }
     }
-    replays.start(seed, o, game.battle_scene);
-
-    int exit_code = 0;
-    {
-        engine eng;
-        ui_system::install(eng);
-        camera_effects::install(eng);
-        if (game.register_scenes) game.register_scenes(eng);
-        const std::string start = o.scene.empty() ? game.first_scene : o.scene;
-        if (!eng.has_scene(start)) {
-            std::string names;
-            for (const auto& n : eng.scene_names()) names += (names.empty() ? "" : ", ") + n;
-            std::fprintf(stderr, "pellbrook: unknown scene \"%s\" (scenes: %s)\n", start.c_str(), names.c_str());
-            SDL_Quit();
-            return 2;
+    if (!o_.dump_file.empty()) {
+        if (status s = write_state_dump(eng_, o_.dump_file); !s) {
+            PB_LOG_ERROR("%s", s.message().c_str());
+            exit_code = 1;
         }
-
-        const int size_w = o.width > 0 ? o.width : k_default_width;
-        const int size_h = o.height > 0 ? o.height : k_default_height;
-        std::unique_ptr<renderer> view;
-        if (o.headless) {
-            // A replay draws as the recorded run could (sharing saves the frame).
-            if (!o.screenshot_file.empty() || !commands.empty() || replays.replaying()) {
-                if (auto v = renderer::create_offscreen(size_w, size_h)) view = std::move(*v);
-            }
-        } else {
-            const renderer::choice which = o.renderer == "software" ? renderer::choice::software
-                                         : o.renderer == "gpu"      ? renderer::choice::gpu
-                                                                    : renderer::choice::automatic;
-            auto v = renderer::create_window("Pellbrook", size_w, size_h, which);
-            if (!v) {
-                std::fprintf(stderr, "pellbrook: %s; run with --headless --frames N to play without a screen\n",
-                             v.message().c_str());
-                SDL_Quit();
-                return 1;
-            }
-            view = std::move(*v);
-            // Smaller than this the interface would no longer be readable.
-            SDL_SetWindowMinimumSize(view->window(), k_min_width, k_min_height);
-            attach_window(view->window());
-            if (game.saved_window)
-                if (const auto placed = game.saved_window()) restore_window_placement(*placed, o.width > 0);
-        }
-        // Sound: the real device in a window (falling back to silence when there is
-        // none), simulated in headless runs so they stay deterministic.
-        audio().init(o.headless ? audio_mode::simulated : audio_mode::device);
-
-        // Destroyed before the renderer (declared after it): it frees textures through it.
-        std::unique_ptr<effect_passes> fx;
-        if (view) fx = install_effect_passes(*view, eng);
-        // Sharing saves the frame as drawn: the renderer draws it again into a PNG.
-        if (view)
-            set_frame_capture([&eng, r = view.get()](const std::filesystem::path& file) {
-                r->draw(eng);
-                return r->save_png(file.string());
-            });
-        const auto fit_camera = [&] {
-            if (view) {
-                view->refresh_size(eng);
-            } else {
-                // No renderer (a headless run without pictures): the screen is still the run's size.
-                eng.main_camera().screen_w = float(size_w);
-                eng.main_camera().screen_h = float(size_h);
-            }
-            // The scene's own rule (by default the whole 16:9 view of 12.8 x 7.2).
-            eng.main_camera().fit();
-        };
-        fit_camera();
-        eng.load_scene(start);
-
-        script_runner runner(std::move(commands), o.script_file);
-        runner_hooks hooks;
-        hooks.eng = &eng;
-        hooks.view = view.get();
-        runner.set_hooks(&hooks);
-        const bool scripted = !o.script_file.empty();
-
-        frame_pacer pacer;
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double freq = double(SDL_GetPerformanceFrequency());
-        int frames_run = 0;
-        bool script_done = !scripted;
-        while (!eng.quit_requested()) {
-            if (o.frames && frames_run >= *o.frames) break;
-            if (g_quit_signal) break;
-            if (!script_done) {
-                runner.before_frame(eng);
-                script_done = runner.finished();
-                if (const auto& f = runner.failure()) {
-                    std::fprintf(stderr, "pellbrook: %s\n", f->message.c_str());
-                    exit_code = f->exit_code;
-                    break;
-                }
-                if (eng.quit_requested()) break;
-            } else if (scripted && o.headless && !o.frames) {
-                break;  // the script's last frame has run
-            }
-            const bool bot = o.bot && game.bot_frame;
-            if (bot && !game.bot_frame(eng)) break;
-            float dt = 1.0f / 60.0f;
-            if (!o.headless) {
-                SDL_Event ev;
-                while (SDL_PollEvent(&ev)) {
-                    if (ev.type == SDL_QUIT) eng.request_quit();
-                    // F11 and Alt+Enter switch fullscreen.
-                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
-                        (ev.key.keysym.sym == SDLK_F11 ||
-                         ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))))
-                        toggle_fullscreen();
-                    if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        fit_camera();
-                    }
-                    if (ev.type == SDL_WINDOWEVENT &&
-                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-                        note_window_changed();
-                    eng.input().push_sdl_event(ev, view->width(), view->height());
-                }
-                if (game.window_changed)
-                    if (const auto placed = changed_window_placement()) game.window_changed(*placed);
-                const uint64_t now = SDL_GetPerformanceCounter();
-                if (!bot) dt = float(double(now - last) / freq);
-                last = now;
-            } else {
-                // No events are read headless, but SIGTERM and SIGINT still end the
-                // run cleanly: SDL turns them into a quit event.
-                SDL_PumpEvents();
-                SDL_Event ev;
-                if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
-            }
-            if (!o.headless && !bot && !replays.replaying()) follow_system_clock(std::chrono::seconds(2));
-            dt = replays.before_frame(eng, dt);
-            eng.step_frame(dt);
-            replays.after_frame(eng);
-            audio().set_app_paused(eng.input().app_paused());
-            audio().update(dt);
-            // A score report in this frame goes online with the battle's replay up to
-            // here (taken once the frame is complete, sound included, as a kept battle is).
-            if (online_wants_replay())
-                online_take_replay([&] { return replays.recording_text(eng); }, make_state_dump(eng)["battle"]);
-            ++frames_run;
-            if (view && !o.headless) {
-                view->draw(eng);
-                view->present();
-                // From the first frame: vsync paces the loop when it presents at
-                // the target rate; otherwise (no vsync, a faster display) the pacer.
-                const int fps = target_frame_rate();
-                pacer.wait(needs_pacer(fps, view->vsync(), view->refresh_rate()) ? fps : 0);
-            }
-        }
-        if (hooks.failed && exit_code == 0) exit_code = 1;
-        if (const int rc = replays.finish(eng); rc != 0 && exit_code == 0) exit_code = rc;
-        if (!o.headless && game.window_changed)
-            if (const auto placed = current_window_placement()) game.window_changed(*placed);
-        if (game.on_quit) game.on_quit(eng);
-        // Automation learns of a session that saved nothing: every save it
-        // tried went to a store that cannot be written, or failed.
-        if (o.headless && exit_code == 0) {
-            const key_value_store& store = progress_store();
-            if (store.saves_tried() > 0 && store.saves_kept() == 0) {
-                std::fprintf(stderr, "pellbrook: none of this session's %d saves reached the disk\n", store.saves_tried());
-                exit_code = 1;
-            }
-        }
-        if (!o.dump_file.empty()) {
-            if (status s = write_state_dump(eng, o.dump_file); !s) {
+    }
+    if (!o_.screenshot_file.empty()) {
+        if (view_) {
+            view_->draw(eng_);
+            if (status s = view_->save_png(o_.screenshot_file); !s) {
                 PB_LOG_ERROR("%s", s.message().c_str());
                 exit_code = 1;
             }
+        } else {
+            PB_LOG_ERROR("cannot write screenshot \"%s\": no renderer", o_.screenshot_file.c_str());
+            exit_code = 1;
         }
-        if (!o.screenshot_file.empty()) {
-            if (view) {
-                view->draw(eng);
-                if (status s = view->save_png(o.screenshot_file); !s) {
-                    PB_LOG_ERROR("%s", s.message().c_str());
-                    exit_code = 1;
-                }
-            } else {
-                PB_LOG_ERROR("cannot write screenshot \"%s\": no renderer", o.screenshot_file.c_str());
-                exit_code = 1;
-            }
+    }
+    set_frame_capture(nullptr);
+    attach_window(nullptr);
+    return exit_code;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, const app_game& game) {
+    if (step_outcome end = read_options(argc, argv)) return *end;
+    if (step_outcome end = answer_and_exit(game)) return *end;
+    apply_log_level(g_options.log_level);
+    app_replay replays;
+    if (step_outcome end = prepare_replay(replays, game)) return *end;
+    std::vector<script_command> commands;
+    if (step_outcome end = load_script(commands)) return *end;
+    if (step_outcome end = check_start(game, replays, argv[0])) return *end;
+    auto seed = start_sdl();
+    if (!seed) return fail(seed.message(), 1);
+
+    step_outcome end = take_data_dir();
+    if (!end && game.load)
+        if (status loaded = game.load(); !loaded) end = fail(loaded.message(), 2);
+    if (end) {
+        SDL_Quit();
+        return *end;
+    }
+    replays.start(*seed, g_options, game.battle_scene);
+
+    int exit_code = 0;
+    {
+        app_session session(game, replays, std::move(commands));
+        if (step_outcome refused = session.open()) {
+            SDL_Quit();
+            return *refused;
         }
-        set_frame_capture(nullptr);
-        attach_window(nullptr);
+        exit_code = session.close(session.loop());
     }
     audio().shutdown();
     SDL_Quit();

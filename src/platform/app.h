@@ -2,6 +2,7 @@
 // The executable's front door: command-line options, the headless and
 // windowed loops, scripts, dumps and screenshots.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,10 +75,17 @@ std::string app_usage(const std::vector<std::string>& scenes = {}, const std::st
 // The options the process was started with (data dir for the store, etc.).
 const app_options& current_app_options();
 
+// The data folder of this run (--data-dir, else the platform's default),
+// created when missing; an error when there is none (the game then keeps its
+// progress in memory). The front door resolves it and takes its lock before
+// the game loads; called outside a run, it resolves the folder without a lock.
+const result<std::filesystem::path>& app_data_dir();
+
 // What the game gives the front door.
 struct app_game {
-    // Loads the game's data and opens its saved progress, once the options are
-    // parsed and before any scene; a failure (bad data) ends the run with exit code 2.
+    // Loads the game's data and opens its saved progress (in app_data_dir()),
+    // once the options are parsed and the data folder is taken, before any
+    // scene; a failure (bad data) ends the run with exit code 2.
     std::function<status()> load;
     // Adds the game's scenes to the engine.
     std::function<void(engine&)> register_scenes;
