@@ -12,7 +12,7 @@
 
 #include "platform/fx_passes.h"
 #include "platform/harness.h"
-#include "platform/particles.h"
+#include "ui/particle_presets.h"
 #include "platform/renderer.h"
 #include "platform/resources.h"
 #include "platform/sprite.h"

@@ -10,6 +10,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "ui/particle_presets.h"
 
 namespace gallery {
 
