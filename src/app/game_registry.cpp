@@ -23,6 +23,21 @@
 
 namespace pb {
 
+namespace {
+
+// The game's art in the desktop's placeholder video and interstitial card.
+desktop_ad_art ad_art() {
+    return {.video_scene = "maps/2/bg",
+            .video_monster = "monsters/3/1",
+            .video_hero = "char/1/1",
+            .card_scene = "maps/1/bg",
+            .card_hero = "char/2/1",
+            .logo = "logo",
+            .tv = "items/ad"};
+}
+
+}  // namespace
+
 status load_game() {
     // Progress first: the language choice lives in it. A store that cannot be
     // opened is reported (by the store, in one line) and the game plays on in
@@ -37,6 +52,7 @@ status load_game() {
     }
     // The outside services: the desktop's own, with the run's switches (checked by the front door).
     auto switches = parse_service_switches(current_app_options().services);
+    set_desktop_ad_art(ad_art());
     install_desktop_services({.data_dir = dir ? *dir : std::filesystem::path{},
                               .switches = switches ? *switches : service_switches{}});
     // The online leaderboards beside them, except while a replay plays (it must
