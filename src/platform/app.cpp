@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <charconv>
 #include <chrono>
@@ -149,168 +150,261 @@ const result<std::filesystem::path>& app_data_dir() {
     return *g_data_dir;
 }
 
+namespace {
+
+// A value's check fails with "--name needs ..., not "value"".
+error not_a(std::string_view name, const std::string& wanted, const std::string& value) {
+    return error{std::string(name) + " needs " + wanted + ", not \"" + value + "\""};
+}
+
+// The front door's options, in the help's order. The game's (add_app_options)
+// are listed among them.
+constexpr app_option k_options[] = {
+    {"--help", "-h", "", "", "show this help and exit", [](app_options& o, const std::string&) -> status {
+         o.help = true;
+         return {};
+     }},
+    {"--version", "", "", "", "show the version and exit", [](app_options& o, const std::string&) -> status {
+         o.version = true;
+         return {};
+     }},
+    {"--headless", "", "", "", "run without a window or sound, on a virtual 60 fps clock",
+     [](app_options& o, const std::string&) -> status {
+         o.headless = true;
+         return {};
+     }},
+    {"--frames", "", "N", "a number of frames", "run N frames, then exit",
+     [](app_options& o, const std::string& v) -> status {
+         int n = 0;
+         if (!parse_int(v, n) || n < 0) return not_a("--frames", "a whole number >= 0", v);
+         o.frames = n;
+         return {};
+     }},
+    // The help adds where the run starts without it and the scenes there are (app_usage).
+    {"--scene", "", "NAME", "a scene name", "start in scene NAME",
+     [](app_options& o, const std::string& v) -> status {
+         o.scene = v;
+         return {};
+     },
+     [](const app_options& o) { return o.scene; }},
+    {"--script", "", "FILE", "a file", "drive input from an automation script",
+     [](app_options& o, const std::string& v) -> status {
+         o.script_file = v;
+         return {};
+     }},
+    {"--dump-state", "", "FILE", "a file", "write the state dump as JSON when the run ends",
+     [](app_options& o, const std::string& v) -> status {
+         o.dump_file = v;
+         return {};
+     }},
+    {"--screenshot", "", "FILE", "a file", "write the last frame as PNG when the run ends",
+     [](app_options& o, const std::string& v) -> status {
+         o.screenshot_file = v;
+         return {};
+     }},
+    {"--seed", "", "N", "a number", "seed the random source (replays and tests)",
+     [](app_options& o, const std::string& v) -> status {
+         uint64_t n = 0;
+         if (!parse_u64(v, n)) return not_a("--seed", "a whole number >= 0", v);
+         o.seed = n;
+         return {};
+     }},
+    {"--record", "", "FILE", "a file",
+     "write the run as a replay when it ends (seed, options, progress, input, state hash)",
+     [](app_options& o, const std::string& v) -> status {
+         o.record_file = v;
+         return {};
+     }},
+    {"--replay", "", "FILE|last", "a file or \"last\"",
+     "play a replay back (last: the newest kept battle) and check its state hash;\n"
+     "exit 0 when it matches, 1 when not, 2 for a damaged or foreign file",
+     [](app_options& o, const std::string& v) -> status {
+         o.replay_file = v;
+         return {};
+     }},
+    {"--data-dir", "", "DIR", "a folder", "where progress is kept (default: $XDG_DATA_HOME/pellbrook)",
+     [](app_options& o, const std::string& v) -> status {
+         o.data_dir = v;
+         return {};
+     }},
+    {"--assets", "", "DIR", "a folder", "where the game's assets are (default: next to the executable)",
+     [](app_options& o, const std::string& v) -> status {
+         o.asset_dir = v;
+         return {};
+     }},
+    // Checked once every option is read (parse_app_options).
+    {"--log-level", "", "LEVEL", "a level", "debug, info, warn, error or off",
+     [](app_options& o, const std::string& v) -> status {
+         o.log_level = v;
+         return {};
+     }},
+    {"--size", "", "WxH", "a size such as 1920x1080",
+     "window size in pixels (headless: the screenshot size), e.g. 1920x1080",
+     [](app_options& o, const std::string& v) -> status {
+         const size_t x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string::npos || !parse_int(v.substr(0, x), w) || !parse_int(v.substr(x + 1), h) ||
+             w < k_min_width || w > k_max_width || h < k_min_height || h > k_max_height)
+             return not_a("--size",
+                          "WIDTHxHEIGHT in pixels from " + std::to_string(k_min_width) + "x" +
+                              std::to_string(k_min_height) + " to " + std::to_string(k_max_width) + "x" +
+                              std::to_string(k_max_height),
+                          v);
+         o.width = w;
+         o.height = h;
+         return {};
+     },
+     [](const app_options& o) {
+         return o.width > 0 && o.height > 0 ? std::to_string(o.width) + "x" + std::to_string(o.height) : std::string();
+     }},
+    {"--renderer", "", "KIND", "software or gpu",
+     "draw with software or gpu (default: a GPU's renderer when there is one,\n"
+     "else the software renderer, also when the only OpenGL is a software one)",
+     [](app_options& o, const std::string& v) -> status {
+         if (v != "software" && v != "gpu") return error{"--renderer must be software or gpu, not \"" + v + "\""};
+         o.renderer = v;
+         return {};
+     }},
+    {"--services", "", "LIST", "a list of switches",
+     "desktop service switches, comma-separated: video-never, video-fails,\n"
+     "video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)",
+     [](app_options& o, const std::string& v) -> status {
+         if (auto sw = parse_service_switches(v); !sw) return error{"--services: " + sw.message()};
+         o.services = v;
+         return {};
+     },
+     [](const app_options& o) { return o.services; }},
+    {"--now", "", "TIME", "a time",
+     "fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
+     "since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)",
+     [](app_options& o, const std::string& v) -> status {
+         if (auto t = parse_wall_clock(v); !t) return error{"--now: " + t.message()};
+         o.now = v;
+         return {};
+     },
+     [](const app_options& o) { return o.now; }},
+    {"--server", "", "URL", "a server address",
+     "the online leaderboards' server (pellbrook-server) for this run, https://...;\n"
+     "results go there once the player agrees (asked when the boards are opened)",
+     [](app_options& o, const std::string& v) -> status {
+         auto url = check_server_address(v);
+         if (!url) return error{"--server: " + url.message()};
+         o.server = *url;
+         return {};
+     }},
+    {"--export-key", "", "FILE", "a file", "copy the online player key (the identity on every server) to FILE and exit",
+     [](app_options& o, const std::string& v) -> status {
+         o.export_key = v;
+         return {};
+     }},
+};
+
+std::vector<app_option_group>& game_groups() {
+    static std::vector<app_option_group> groups;
+    return groups;
+}
+
+}  // namespace
+
+std::vector<const app_option*> all_app_options() {
+    std::vector<const app_option*> out;
+    const auto add_listed_before = [&](std::string_view name) {
+        for (const app_option_group& g : game_groups())
+            if (g.listed_before == name)
+                for (const app_option& row : g.rows) out.push_back(&row);
+    };
+    for (const app_option& row : k_options) {
+        add_listed_before(row.name);
+        out.push_back(&row);
+    }
+    for (const app_option_group& g : game_groups()) {
+        const bool listed = std::any_of(std::begin(k_options), std::end(k_options),
+                                        [&](const app_option& row) { return row.name == g.listed_before; });
+        if (!listed)
+            for (const app_option& row : g.rows) out.push_back(&row);
+    }
+    return out;
+}
+
+namespace {
+
+const app_option* find_option(std::string_view name) {
+    for (const app_option* row : all_app_options())
+        if (row->name == name || (!row->alias.empty() && row->alias == name)) return row;
+    return nullptr;
+}
+
+// The help's lines of one option: the name and its value's name, then the
+// description from column 25, its later lines under its first.
+std::string usage_lines(const app_option& row, const std::string& extra) {
+    constexpr size_t column = 25;
+    std::string head = "  " + std::string(row.name);
+    if (!row.arg.empty()) head += " " + std::string(row.arg);
+    head.resize(std::max(head.size() + 1, column), ' ');
+    std::string text = std::string(row.help) + extra;
+    std::string out = head;
+    for (size_t at = 0;;) {
+        const size_t end = text.find('\n', at);
+        out += text.substr(at, end - at) + "\n";
+        if (end == std::string::npos) break;
+        at = end + 1;
+        out += std::string(column, ' ');
+    }
+    return out;
+}
+
+}  // namespace
+
+void add_app_options(app_option_group group) { game_groups().push_back(group); }
+
+std::vector<const app_option*> game_app_options() {
+    std::vector<const app_option*> out;
+    for (const app_option_group& g : game_groups())
+        for (const app_option& row : g.rows) out.push_back(&row);
+    return out;
+}
+
 std::string app_usage(const std::vector<std::string>& scenes, const std::string& first) {
-    // The scene names, wrapped under the option's description.
-    std::string scene_line = "  --scene NAME           start in scene NAME";
-    if (!first.empty()) scene_line += " instead of " + first;
+    // --scene's line says where the run starts without it, and wraps the scene names under it.
+    std::string scene_extra;
+    if (!first.empty()) scene_extra += " instead of " + first;
     if (!scenes.empty()) {
-        scene_line += ", one of:\n                        ";
+        scene_extra += ", one of:\n";
         size_t column = 24;
+        std::string line;
         for (size_t i = 0; i < scenes.size(); ++i) {
             const std::string word = " " + scenes[i] + (i + 1 < scenes.size() ? "," : "");
-            if (column + word.size() > 96) {
-                scene_line += "\n                        ";
+            if (column + word.size() > 96 && !line.empty()) {
+                scene_extra += line.substr(1) + "\n";
+                line.clear();
                 column = 24;
             }
-            scene_line += word;
+            line += word;
             column += word.size();
         }
+        scene_extra += line.substr(1);
     }
-    scene_line += "\n";
-    return "usage: pellbrook [options]\n"
-           "  --help                 show this help and exit\n"
-           "  --version              show the version and exit\n"
-           "  --headless             run without a window or sound, on a virtual 60 fps clock\n"
-           "  --frames N             run N frames, then exit\n"
-           + scene_line +
-           "  --script FILE          drive input from an automation script\n"
-           "  --dump-state FILE      write the state dump as JSON when the run ends\n"
-           "  --screenshot FILE      write the last frame as PNG when the run ends\n"
-           "  --seed N               seed the random source (replays and tests)\n"
-           "  --record FILE          write the run as a replay when it ends (seed, options, progress, input, state hash)\n"
-           "  --replay FILE|last     play a replay back (last: the newest kept battle) and check its state hash;\n"
-           "                         exit 0 when it matches, 1 when not, 2 for a damaged or foreign file\n"
-           "  --data-dir DIR         where progress is kept (default: $XDG_DATA_HOME/pellbrook)\n"
-           "  --assets DIR           where the game's assets are (default: next to the executable)\n"
-           "  --log-level LEVEL      debug, info, warn, error or off\n"
-           "  --mode MODE            battle mode for this run: endless or campaign\n"
-           "  --stage N              campaign stage for this run, 1..200\n"
-           "  --unit K               unit for this run, 1..9\n"
-           "  --size WxH             window size in pixels (headless: the screenshot size), e.g. 1920x1080\n"
-           "  --renderer KIND        draw with software or gpu (default: a GPU's renderer when there is one,\n"
-           "                         else the software renderer, also when the only OpenGL is a software one)\n"
-           "  --services LIST        desktop service switches, comma-separated: video-never, video-fails,\n"
-           "                         video-finishes, video-skips, signed-out (also PELLBROOK_SERVICES)\n"
-           "  --now TIME             fix the wall clock for this run at TIME, UTC (2026-12-24T06:00:00Z) or seconds\n"
-           "                         since 1970; it then runs with the game's unscaled time (also PELLBROOK_NOW)\n"
-           "  --server URL           the online leaderboards' server (pellbrook-server) for this run, https://...;\n"
-           "                         results go there once the player agrees (asked when the boards are opened)\n"
-           "  --export-key FILE      copy the online player key (the identity on every server) to FILE and exit\n"
-           "  --bot                  the bot plays a battle (endless unless --mode campaign --stage N), through\n"
-           "                         pulls, taps and presses; each turn it tries its candidate pulls in forked\n"
-           "                         copies of the game, each to the turn's end (at most 1500 frames), and plays\n"
-           "                         the best; prints one result line (bot: ...) and exits when the battle ends\n"
-           "  --bot-random           the same, but every pull is random (angle, strength, tap time)\n"
-           "  --bot-candidates N     candidate pulls per turn, 1..256 (default 48)\n"
-           "  --bot-jobs N           copies trying candidates at once, 1..64 (default 4)\n"
-           "  --bot-turns N          end the bot's battle after N turns (default: when it ends)\n";
+    std::string out = "usage: pellbrook [options]\n";
+    for (const app_option* row : all_app_options()) out += usage_lines(*row, row->name == "--scene" ? scene_extra : "");
+    return out;
 }
 
 result<app_options> parse_app_options(const std::vector<std::string>& args) {
     app_options o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const auto value = [&](const char* what) -> result<std::string> {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                return error{a + " needs " + what};
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--frames") {
-            auto v = value("a number of frames");
-            if (!v) return error{v.message()};
-            int n = 0;
-            if (!parse_int(*v, n) || n < 0) return error{"--frames needs a whole number >= 0, not \"" + *v + "\""};
-            o.frames = n;
-        } else if (a == "--seed") {
-            auto v = value("a number");
-            if (!v) return error{v.message()};
-            uint64_t n = 0;
-            if (!parse_u64(*v, n)) return error{"--seed needs a whole number >= 0, not \"" + *v + "\""};
-            o.seed = n;
-        } else if (a == "--mode") {
-            auto v = value("endless or campaign");
-            if (!v) return error{v.message()};
-            if (*v != "endless" && *v != "campaign") return error{"--mode must be endless or campaign, not \"" + *v + "\""};
-            o.mode = *v;
-        } else if (a == "--stage" || a == "--unit") {
-            const bool stage = a == "--stage";
-            auto v = value(stage ? "a stage number" : "a unit number");
-            if (!v) return error{v.message()};
-            int n = 0;
-            const int top = stage ? 200 : 9;
-            if (!parse_int(*v, n) || n < 1 || n > top)
-                return error{a + " needs a whole number from 1 to " + std::to_string(top) + ", not \"" + *v + "\""};
-            (stage ? o.stage : o.unit) = n;
-        } else if (a == "--size") {
-            auto v = value("a size such as 1920x1080");
-            if (!v) return error{v.message()};
-            const size_t x = v->find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !parse_int(v->substr(0, x), w) || !parse_int(v->substr(x + 1), h) ||
-                w < k_min_width || w > k_max_width || h < k_min_height || h > k_max_height)
-                return error{"--size needs WIDTHxHEIGHT in pixels from " + std::to_string(k_min_width) + "x" +
-                             std::to_string(k_min_height) + " to " + std::to_string(k_max_width) + "x" +
-                             std::to_string(k_max_height) + ", not \"" + *v + "\""};
-            o.width = w;
-            o.height = h;
-        } else if (a == "--renderer") {
-            auto v = value("software or gpu");
-            if (!v) return error{v.message()};
-            if (*v != "software" && *v != "gpu") return error{"--renderer must be software or gpu, not \"" + *v + "\""};
-            o.renderer = *v;
-        } else if (a == "--bot") {
-            o.bot = true;
-        } else if (a == "--bot-random") {
-            o.bot = o.bot_random = true;
-        } else if (a == "--bot-candidates" || a == "--bot-jobs" || a == "--bot-turns") {
-            auto v = value("a number");
-            if (!v) return error{v.message()};
-            const int lo = 1, hi = a == "--bot-candidates" ? 256 : a == "--bot-jobs" ? 64 : 1000000;
-            int n = 0;
-            if (!parse_int(*v, n) || n < lo || n > hi)
-                return error{a + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" + *v + "\""};
-            (a == "--bot-candidates" ? o.bot_candidates : a == "--bot-jobs" ? o.bot_jobs : o.bot_turns) = n;
-        } else if (a == "--services") {
-            auto v = value("a list of switches");
-            if (!v) return error{v.message()};
-            if (auto sw = parse_service_switches(*v); !sw) return error{"--services: " + sw.message()};
-            o.services = *v;
-        } else if (a == "--server") {
-            auto v = value("a server address");
-            if (!v) return error{v.message()};
-            auto url = check_server_address(*v);
-            if (!url) return error{"--server: " + url.message()};
-            o.server = *url;
-        } else if (a == "--export-key") {
-            auto v = value("a file");
-            if (!v) return error{v.message()};
-            o.export_key = *v;
-        } else if (a == "--now") {
-            auto v = value("a time");
-            if (!v) return error{v.message()};
-            if (auto t = parse_wall_clock(*v); !t) return error{"--now: " + t.message()};
-            o.now = *v;
-        } else if (a == "--record" || a == "--replay") {
-            auto v = value(a == "--record" ? "a file" : "a file or \"last\"");
-            if (!v) return error{v.message()};
-            (a == "--record" ? o.record_file : o.replay_file) = *v;
-        } else if (a == "--scene" || a == "--script" || a == "--dump-state" || a == "--screenshot" ||
-                   a == "--data-dir" || a == "--assets" || a == "--log-level") {
-            auto v = value(a == "--scene" ? "a scene name" : a == "--log-level" ? "a level" : a == "--data-dir" || a == "--assets" ? "a folder" : "a file");
-            if (!v) return error{v.message()};
-            std::string& target = a == "--scene" ? o.scene : a == "--script" ? o.script_file : a == "--dump-state" ? o.dump_file
-                                : a == "--screenshot" ? o.screenshot_file : a == "--data-dir" ? o.data_dir : a == "--assets" ? o.asset_dir : o.log_level;
-            target = *v;
-        } else {
-            return error{"unknown option \"" + a + "\" (see --help)"};
+        const app_option* row = find_option(a);
+        if (!row) return error{"unknown option \"" + a + "\" (see --help)"};
+        std::string value;
+        if (!row->arg.empty()) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return error{a + " needs " + std::string(row->needs)};
+            value = args[++i];
         }
+        if (status s = row->set(o, value); !s) return error{s.message()};
     }
-    if (o.bot && !o.scene.empty() && o.scene != "game") return error{"--bot plays a battle: it cannot start in scene \"" + o.scene + "\""};
-    if (o.bot && !o.script_file.empty()) return error{"--bot and --script both drive the input: use one"};
-    if (o.bot && o.mode.empty()) o.mode = "endless";
+    for (const app_option_group& g : game_groups())
+        if (g.check)
+            if (status s = g.check(o); !s) return error{s.message()};
     if (const std::string why = app_replay::check_options(o); !why.empty()) return error{why};
     if (!o.log_level.empty() && o.log_level != "debug" && o.log_level != "info" && o.log_level != "warn" &&
         o.log_level != "error" && o.log_level != "off")
