@@ -1,6 +1,5 @@
 #include "app/game_registry.h"
 
-
 #include "platform/app.h"
 #include "platform/desktop_services.h"
 #include "platform/online_services.h"
@@ -39,9 +38,10 @@ desktop_ad_art ad_art() {
 }  // namespace
 
 status load_game() {
-    // Progress first: the language choice lives in it. A store that cannot be
-    // opened is reported (by the store, in one line) and the game plays on in
-    // memory, as on a first start.
+    // Progress first: the language choice lives in it. The front door has taken
+    // the data folder for this copy of the game. A store that cannot be opened
+    // is reported (by the store, in one line) and the game plays on in memory,
+    // as on a first start.
     const auto& dir = app_data_dir();
     if (!dir) {
         PB_LOG_WARN("progress will not be kept: %s", dir.message().c_str());
