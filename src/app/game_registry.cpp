@@ -1,10 +1,6 @@
 #include "app/game_registry.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/app/app.h"
-#include "platform/io/data_dir.h"
 #include "platform/services/desktop_services.h"
 #include "platform/services/online_services.h"
 #include "platform/io/key_value_store.h"
@@ -26,34 +22,37 @@
 
 namespace pb {
 
+namespace {
+
+// The game's art in the desktop's placeholder video and interstitial card.
+desktop_ad_art ad_art() {
+    return {.video_scene = "maps/2/bg",
+            .video_monster = "monsters/3/1",
+            .video_hero = "char/1/1",
+            .card_scene = "maps/1/bg",
+            .card_hero = "char/2/1",
+            .logo = "logo",
+            .tv = "items/ad"};
+}
+
+}  // namespace
+
 status load_game() {
-    // Progress first: the language choice lives in it. A store that cannot be
-    // opened is reported (by the store, in one line) and the game plays on in
-    // memory, as on a first start.
-    const std::string& dir_option = current_app_options().data_dir;
-    auto dir = dir_option.empty() ? default_data_dir() : prepare_data_dir(dir_option);
+    // Progress first: the language choice lives in it. The front door has taken
+    // the data folder for this copy of the game. A store that cannot be opened
+    // is reported (by the store, in one line) and the game plays on in memory,
+    // as on a first start.
+    const auto& dir = app_data_dir();
     if (!dir) {
         PB_LOG_WARN("progress will not be kept: %s", dir.message().c_str());
     } else {
-        // One copy of the game per data folder: two would overwrite each other's saves.
-        auto lock = lock_data_dir(*dir);
-        if (lock && *lock == lock_outcome::taken) {
-            // Exit code 1, a runtime failure; the front door reads 2 from a failed
-            // load, which means bad data.
-            std::fprintf(stderr, "pellbrook: the game is already running with data folder %s\n",
-                         dir->string().c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
-        if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
-        // Held, no other copy runs here: what a killed run was writing is left over.
-        if (lock && *lock == lock_outcome::held) remove_stale_files(*dir);
         OpenSaveStore(*dir / std::string(progress_store_file));
         // A window keeps which pictures the scenes draw first beside the progress.
         set_picture_list_file(*dir / k_picture_list_name);
     }
     // The outside services: the desktop's own, with the run's switches (checked by the front door).
     auto switches = parse_service_switches(current_app_options().services);
+    set_desktop_ad_art(ad_art());
     install_desktop_services({.data_dir = dir ? *dir : std::filesystem::path{},
                               .switches = switches ? *switches : service_switches{}});
     // The online leaderboards beside them, except while a replay plays (it must

@@ -4,8 +4,8 @@
 
 namespace pb {
 class engine;
-// Opens the saved progress in the data folder (--data-dir, else the platform's
-// default), chooses the language and loads its tables and texts; a battle
+// Opens the saved progress in the data folder (app_data_dir(), taken by the
+// front door), chooses the language and loads its tables and texts; a battle
 // started directly also restores progress (otherwise the intro does).
 // Fails with the first bad resource, naming its row and key.
 status load_game();

@@ -23,6 +23,7 @@
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
 #include "ui/framestatic.h"
+#include "ui/particle_presets.h"
 #include "ui/scrollmgr.h"
 #include "ui/sfxmgr.h"
 

@@ -10,6 +10,7 @@
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
+#include "ui/particle_presets.h"
 
 namespace gallery {
 

@@ -26,6 +26,7 @@
 #include "scenes/popups.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
+#include "ui/particle_presets.h"
 #include "ui/qualitymgr.h"
 #include "ui/sfxmgr.h"
 #include "battle/unit/unitbullet.h"

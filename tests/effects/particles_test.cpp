@@ -9,7 +9,7 @@
 
 #include "alloc_count.h"
 #include "platform/automation/harness.h"
-#include "platform/render/fx/particles.h"
+#include "ui/particle_presets.h"
 
 // Every allocation in this test executable is counted, so a test can check
 // that a stretch of frames allocates nothing. (GCC flags free() on memory from

@@ -16,7 +16,7 @@
 #include "platform/render/fx/fx_passes.h"
 #include "platform/render/fx/fx_pixelation.h"
 #include "platform/automation/harness.h"
-#include "platform/render/fx/particles.h"
+#include "ui/particle_presets.h"
 #include "platform/io/resources.h"
 #include "platform/render/sprite.h"
 

@@ -16,7 +16,9 @@ import sys
 
 PLATFORM = ["platform/base", "platform/io", "platform/core", "platform/ui", "platform/render",
             "platform/render/fx", "platform/audio", "platform/services", "platform/automation"]
-ENGINE = PLATFORM  # what game code may use of the engine layer: all but its app room
+# Game code sits above the whole engine layer, its front door included (the
+# run's options); nothing in the engine layer includes the game.
+ENGINE = PLATFORM + ["platform/app"]
 
 # room -> the rooms it may include (besides itself).
 ROOMS = {
@@ -38,8 +40,8 @@ ROOMS = {
     "screens": ENGINE + ["state", "ui", "values", "battle"],
     "campaign": ENGINE + ["state", "ui", "values", "battle", "screens"],
     "scenes": ENGINE + ["state", "ui", "values", "battle", "screens", "campaign"],
-    "bot": PLATFORM + ["platform/app", "state", "ui", "values", "battle", "screens", "campaign", "scenes"],
-    "app": PLATFORM + ["platform/app", "state", "ui", "values", "battle", "screens", "campaign", "scenes", "bot"],
+    "bot": ENGINE + ["state", "ui", "values", "battle", "screens", "campaign", "scenes"],
+    "app": ENGINE + ["state", "ui", "values", "battle", "screens", "campaign", "scenes", "bot"],
 }
 # Folders that are part of another room.
 ALIASES = {"unit": "battle", "monster": "battle"}

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -16,39 +17,47 @@ namespace pb {
 
 namespace {
 
-// The start options that change the game, as the replay names them.
+// The options a recording keeps, in the order it names them: the scene, the
+// game's own, then the services, the clock and the size.
+std::vector<const app_option*> recorded_options() {
+    std::vector<const app_option*> out;
+    const auto add = [&](std::string_view name) {
+        for (const app_option* row : all_app_options())
+            if (row->name == name) out.push_back(row);
+    };
+    add("--scene");
+    for (const app_option* row : game_app_options())
+        if (row->recorded) out.push_back(row);
+    for (std::string_view name : {"--services", "--now", "--size"}) add(name);
+    return out;
+}
+
+// The start options that change the game, as the replay names them (without the dashes).
 std::vector<std::pair<std::string, std::string>> game_options(const app_options& o) {
     std::vector<std::pair<std::string, std::string>> out;
-    if (!o.scene.empty()) out.emplace_back("scene", o.scene);
-    if (!o.mode.empty()) out.emplace_back("mode", o.mode);
-    if (o.stage > 0) out.emplace_back("stage", std::to_string(o.stage));
-    if (o.unit > 0) out.emplace_back("unit", std::to_string(o.unit));
-    if (!o.services.empty()) out.emplace_back("services", o.services);
-    if (!o.now.empty()) out.emplace_back("now", o.now);
-    if (o.width > 0 && o.height > 0) out.emplace_back("size", std::to_string(o.width) + "x" + std::to_string(o.height));
+    for (const app_option* row : recorded_options())
+        if (std::string v = row->recorded(o); !v.empty()) out.emplace_back(std::string(row->name.substr(2)), std::move(v));
     return out;
 }
 
 // Puts the recorded options back through the command-line parser, so a
 // replay's options meet the same checks as typed ones.
 status apply_options(const replay& r, app_options& o) {
+    const std::vector<const app_option*> known = recorded_options();
     std::vector<std::string> args;
+    std::vector<const app_option*> rows;
     for (const auto& [k, v] : r.options) {
-        if (k != "scene" && k != "mode" && k != "stage" && k != "unit" && k != "services" && k != "size" && k != "now")
-            return error{"the replay has an option this game does not know: " + k};
+        const auto row = std::find_if(known.begin(), known.end(), [&](const app_option* a) { return a->name.substr(2) == k; });
+        if (row == known.end()) return error{"the replay has an option this game does not know: " + k};
+        rows.push_back(*row);
         args.push_back("--" + k);
         args.push_back(v);
     }
     auto parsed = parse_app_options(args);
     if (!parsed) return error{"the replay's options are refused: " + parsed.message()};
-    o.scene = parsed->scene;
-    o.mode = parsed->mode;
-    o.stage = parsed->stage;
-    o.unit = parsed->unit;
-    o.services = parsed->services;
-    o.width = parsed->width;
-    o.height = parsed->height;
-    o.now = parsed->now;
+    // Checked as a whole above; each one now set as typed (--replay takes none of them).
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (status s = rows[i]->set(o, args[2 * i + 1]); !s) return error{"the replay's options are refused: " + s.message()};
     o.seed = r.seed;
     o.frames = static_cast<int>(std::min<uint64_t>(r.frames, uint64_t(INT32_MAX)));
     return {};
@@ -108,11 +117,19 @@ std::string app_replay::check_options(const app_options& o) {
     }
     if (!o.record_file.empty()) return "--replay and --record cannot be used together";
     if (!o.script_file.empty() || o.bot) return "--replay feeds the recorded input: it cannot take --script or --bot";
-    if (!o.scene.empty() || !o.mode.empty() || o.stage > 0 || o.unit > 0 || o.seed || o.frames || !o.services.empty() ||
-        o.width > 0 || !o.now.empty())
-        return "--replay plays with the recorded seed and options: --scene, --mode, --stage, --unit, --seed, --frames, "
-               "--services, --size and --now cannot be given with it";
-    return {};
+    // The scene, the game's recorded options, the seed, the frames, the services, the size and the clock.
+    std::vector<std::string> names = {"--scene"};
+    bool given = !o.scene.empty() || o.seed || o.frames || !o.services.empty() || o.width > 0 || !o.now.empty();
+    for (const app_option* row : game_app_options()) {
+        if (!row->recorded) continue;
+        names.emplace_back(row->name);
+        given = given || !row->recorded(o).empty();
+    }
+    if (!given) return {};
+    for (const char* name : {"--seed", "--frames", "--services", "--size", "--now"}) names.emplace_back(name);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return "--replay plays with the recorded seed and options: " + list + " cannot be given with it";
 }
 
 status app_replay::prepare(app_options& o, std::span<const key_rule> keys) {

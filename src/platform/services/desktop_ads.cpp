@@ -1,5 +1,5 @@
 // The desktop's ads: a placeholder rewarded video and an interstitial card,
-// both drawn from the game's own art over everything else.
+// both drawn from the game's own art (desktop_ad_art) over everything else.
 #include <cmath>
 
 #include "platform/services/desktop_overlay.h"
@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* k_video_object = "videoplaceholder";
 constexpr const char* k_card_object = "interstitialcard";
+
+// What the game gave for the ads (set_desktop_ad_art).
+desktop_ad_art g_ad_art;
 
 // What the dump reports of the video: whether it shows, and the last result.
 struct video_status {
@@ -107,19 +110,25 @@ private:
     bool sent_ = false;
 };
 
-void build_placeholder(engine& e, std::function<void(video_result)> on_result) {
+// A picture of the game's art; an empty one is left out.
+void art_image(game_object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& picture) {
+    if (!picture.empty()) overlay::image(parent, name, centre, size, picture);
+}
+
+void build_placeholder(engine& e, const desktop_ad_art& art, std::function<void(video_result)> on_result) {
     game_object& root = overlay::make_canvas(e, k_video_object, overlay::k_video_order, true, color::rgb(0x000000, 1.0f));
     auto& v = root.add_component<video_placeholder>();
     v.saved_scale = e.time().scale;
     v.on_result = std::move(on_result);
     e.time().scale = 0.0f;
 
-    overlay::image(root, "scene", {0, 0}, {1280, 960}, "maps/2/bg");
-    overlay::image(root, "logo", {-420, 250}, {320, 200}, "logo");
-    overlay::image(root, "tv", {380, 240}, {192, 192}, "items/ad");
-    overlay::image(root, "monster", {330, -60}, {200, 200}, "monsters/3/1");
+    art_image(root, "scene", {0, 0}, {1280, 960}, art.video_scene);
+    art_image(root, "logo", {-420, 250}, {320, 200}, art.logo);
+    art_image(root, "tv", {380, 240}, {192, 192}, art.tv);
+    art_image(root, "monster", {330, -60}, {200, 200}, art.video_monster);
     game_object& hero = overlay::child(root, "hero", {-260, 20}, {180, 180});
-    hero.add_component<ui_image>(ui_image_def{.picture = "char/1/1", .raycast_target = false});
+    if (!art.video_hero.empty())
+        hero.add_component<ui_image>(ui_image_def{.picture = art.video_hero, .raycast_target = false});
     v.hero = &hero;
 
     game_object& bar = overlay::child(root, "bar", {-40, -300}, {1040, 40});
@@ -134,7 +143,7 @@ void build_placeholder(engine& e, std::function<void(video_result)> on_result) {
 
 class desktop_video final : public rewarded_video {
 public:
-    explicit desktop_video(video_switch mode) : mode_(mode) {}
+    desktop_video(video_switch mode, desktop_ad_art art) : mode_(mode), art_(std::move(art)) {}
     void initialise(std::string_view app_id) override { app_id_ = app_id; }
     bool is_ready(std::string_view /*placement*/) const override {
         return mode_ != video_switch::never && !g_video.showing && engine::exists();
@@ -148,7 +157,7 @@ public:
         g_video.showing = true;
         ++g_video.shown;
         if (mode_ == video_switch::placeholder) {
-            build_placeholder(e, std::move(on_result));
+            build_placeholder(e, art_, std::move(on_result));
             return;
         }
         game_object& o = e.create_object("videocourier");
@@ -162,11 +171,13 @@ public:
 
 private:
     video_switch mode_;
+    desktop_ad_art art_;
     std::string app_id_;
 };
 
 class desktop_interstitial final : public interstitial_ads {
 public:
+    explicit desktop_interstitial(desktop_ad_art art) : art_(std::move(art)) {}
     void load() override { loaded_ = true; }
     bool is_ready() const override { return loaded_ && engine::exists() && !engine::current().find(k_card_object); }
     void show() override {
@@ -175,26 +186,29 @@ public:
         game_object& root = overlay::make_canvas(e, k_card_object, overlay::k_card_order, true, color::rgb(0x000000, 0.6f));
         game_object& card = overlay::child(root, "card", {0, 0}, {720, 480});
         card.add_component<ui_image>(ui_image_def{.picture = "ui/panel", .raycast_target = true});
-        overlay::image(card, "art", {0, 20}, {640, 360}, "maps/1/bg");
-        overlay::image(card, "logo", {-150, 60}, {320, 200}, "logo");
-        overlay::image(card, "tv", {180, 40}, {192, 192}, "items/ad");
-        overlay::image(card, "hero", {180, -120}, {140, 140}, "char/2/1");
+        art_image(card, "art", {0, 20}, {640, 360}, art_.card_scene);
+        art_image(card, "logo", {-150, 60}, {320, 200}, art_.logo);
+        art_image(card, "tv", {180, 40}, {192, 192}, art_.tv);
+        art_image(card, "hero", {180, -120}, {140, 140}, art_.card_hero);
         game_object* rootp = &root;
         overlay::icon_button(card, "interstitialclosebtn", {320, 200}, "ui/icon_close",
                              [rootp] { rootp->eng().destroy(*rootp); });
     }
 
 private:
+    desktop_ad_art art_;
     bool loaded_ = false;
 };
 
 }  // namespace
 
+void set_desktop_ad_art(desktop_ad_art art) { g_ad_art = std::move(art); }
+
 std::unique_ptr<rewarded_video> make_desktop_video(video_switch mode) {
     g_video = {};  // a fresh service has shown nothing yet
-    return std::make_unique<desktop_video>(mode);
+    return std::make_unique<desktop_video>(mode, g_ad_art);
 }
-std::unique_ptr<interstitial_ads> make_desktop_interstitial() { return std::make_unique<desktop_interstitial>(); }
+std::unique_ptr<interstitial_ads> make_desktop_interstitial() { return std::make_unique<desktop_interstitial>(g_ad_art); }
 
 nlohmann::ordered_json placeholder_video_dump() {
     return {{"state", g_video.showing ? "showing" : "idle"}, {"shown", g_video.shown}, {"last_result", g_video.last}};

@@ -51,6 +51,19 @@ struct service_screen_texts {
 };
 using service_text_source = std::function<service_screen_texts(bool achievements)>;
 
+// The game's pictures (resource paths) in the placeholder video and the
+// interstitial card, over the overlay's own panels and buttons; an empty one
+// is left out.
+struct desktop_ad_art {
+    std::string video_scene;    // the video's backdrop
+    std::string video_monster;  // what the hero flies at
+    std::string video_hero;     // the hero flying across it
+    std::string card_scene;     // the card's picture
+    std::string card_hero;
+    std::string logo;           // on both
+    std::string tv;             // the video's sign, on both
+};
+
 struct desktop_services_def {
     std::filesystem::path data_dir;  // empty: nowhere to save screenshots
     service_switches switches;
@@ -63,6 +76,9 @@ void install_desktop_services(const desktop_services_def& def);
 // hook while a renderer exists; without it sharing fails with a notice.
 using frame_capture = std::function<status(const std::filesystem::path& file)>;
 void set_frame_capture(frame_capture capture);
+
+// Set by the game, before the services are installed: the art of the ads.
+void set_desktop_ad_art(desktop_ad_art art);
 
 // Set by the game: headline and font of the list screens.
 void set_service_text_source(service_text_source source);

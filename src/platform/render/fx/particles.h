@@ -23,8 +23,9 @@ enum class particle_shape : uint8_t { dot, spark, ring, square, streak, cross };
 // local space moves (and scales) with the emitter's object (the portal).
 enum class particle_space : uint8_t { world, local };
 
-// Emission and motion settings. Distances in world units, times in seconds of
-// game time, angles in degrees counter-clockwise (90 is up).
+// Emission and motion settings (the game keeps its effects as a table of
+// these). Distances in world units, times in seconds of game time, angles in
+// degrees counter-clockwise (90 is up).
 struct particle_def {
     int capacity = 64;                 // pool size, fixed for the emitter's life (1..4096)
     bool looping = false;              // keeps emitting until stopped
@@ -53,29 +54,11 @@ struct particle_def {
     particle_shape shape = particle_shape::dot;
     bool additive = false;             // glowing effects add light instead of covering
     color outline = color::clear();    // an ink rim drawn under each particle (alpha 0: none)
-    std::string picture;               // optional picture (resource path) drawn tinted instead of the shape
+    std::string picture{};             // optional picture (resource path) drawn tinted instead of the shape
     particle_space space = particle_space::world;
     int layer = 0;                     // drawing order among emitters (lower first)
     uint64_t seed = 0;                 // 0: derived from the object's id
 };
-
-// The game's effects. Each returns a complete definition that callers may adjust.
-enum class particle_preset : uint8_t {
-    burst,         // round confetti thrown outwards
-    sparkle,       // twinkling stars around the spot
-    smoke_puff,    // soft grey puff that rises and fades (landing dust)
-    portal_swirl,  // looping violet vortex (the monsters' portal)
-    rain_drops,    // looping falling streaks over an area
-    snow_flakes,   // looping drifting flakes over an area
-    hit_spark,     // sharp yellow sparks (a hit, wall sparks)
-    heal,          // green rising motes
-    explosion,     // fiery burst with smoke
-    guard_block,   // cyan shield ring with sparks
-    combo,         // big gold star burst
-    revive,        // golden rising halo
-    pickup,        // small ring and sparkles (items)
-};
-particle_def preset(particle_preset p);
 
 struct particle {
     vec2 position;      // world units (local space: relative to the emitter, before its scale)
