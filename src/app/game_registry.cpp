@@ -48,7 +48,9 @@ status load_game() {
         if (!lock) PB_LOG_WARN("%s; a second copy of the game would not be kept out", lock.message().c_str());
         // Held, no other copy runs here: what a killed run was writing is left over.
         if (lock && *lock == lock_outcome::held) remove_stale_files(*dir);
-        OpenSaveStore(*dir / std::string(progress_store_file));
+        // A file that cannot be opened is reported by the store, which then
+        // plays in memory; the session's end says that nothing was kept.
+        (void)OpenSaveStore(*dir / std::string(progress_store_file));
         // A window keeps which pictures the scenes draw first beside the progress.
         set_picture_list_file(*dir / k_picture_list_name);
     }
