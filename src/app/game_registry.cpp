@@ -46,7 +46,9 @@ status load_game() {
     if (!dir) {
         PB_LOG_WARN("progress will not be kept: %s", dir.message().c_str());
     } else {
-        OpenSaveStore(*dir / std::string(progress_store_file));
+        // A file that cannot be opened is reported by the store, which then
+        // plays in memory; the session's end says that nothing was kept.
+        (void)OpenSaveStore(*dir / std::string(progress_store_file));
         // A window keeps which pictures the scenes draw first beside the progress.
         set_picture_list_file(*dir / k_picture_list_name);
     }

@@ -159,7 +159,7 @@ void campainmgr::StartWalk() {
     g.nowstage = std::min(g.nowstage + 1, LastStage());
     OnReset(1);
     LoadUnitAttack();
-    g.StateSaveData();
+    globalsingleton::NoteUnsaved(g.StateSaveData(), "the next stage");
 }
 
 void campainmgr::ButtonFuntion(const std::string& btnname, const std::string& /*tagname*/) {
@@ -187,7 +187,7 @@ void campainmgr::StartStage() {
     ShowEnergy();
     globalsingleton& g = globalsingleton::Instance();
     g.gmode = globalsingleton::campain_mode;
-    g.StateSaveData();
+    globalsingleton::NoteUnsaved(g.StateSaveData(), "the spent energy");
     eng().load_scene("game");
 }
 

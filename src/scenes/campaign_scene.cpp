@@ -16,7 +16,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/campaign_values.h"
-#include "scenes/panel_build.h"
+#include "scenes/ui_build.h"
 #include "scenes/popups.h"
 #include "screens/videoadsmgr.h"
 #include "state/constants.h"
@@ -32,13 +32,10 @@ namespace campaignscene {
 namespace {
 
 namespace v = campaignvalues;
-using panelui::child;
-using panelui::image;
-using panelui::label;
-
-pb::ui_rect_def pinned(pb::vec2 anchor, pb::vec2 offset, pb::vec2 size, pb::vec2 pivot = {0.5f, 0.5f}) {
-    return {.anchor_min = anchor, .anchor_max = anchor, .pivot = pivot, .position = offset, .size = size};
-}
+using uibuild::anchored;
+using uibuild::child;
+using uibuild::image;
+using uibuild::label;
 
 // --- the world ----------------------------------------------------------------
 
@@ -119,18 +116,18 @@ void build_bottom(campainmgr& cm, pb::game_object& canvas) {
     cm.images[0] = &panel.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/bottom_panel"});
 
     // The nine unit buttons from the left, the selection frame behind the chosen one.
-    cm.images[1] = &image(panel, "select", pinned({0, 0.5f}, {68, -4}, {k_slot + 22, k_slot + 22}), "ui/select_small");
+    cm.images[1] = &image(panel, "select", anchored({0, 0.5f}, {68, -4}, {k_slot + 22, k_slot + 22}), "ui/select_small");
     for (int k = 0; k < Constants::TOTALUNIT; ++k) {
         const pb::vec2 at{68.0f + static_cast<float>(k) * k_slotgap, -4.0f};
-        pb::ui_button& b = panelui::button(panel, std::to_string(k), pinned({0, 0.5f}, at, {k_slot, k_slot}), "ui/slot_small");
-        image(b.owner(), "icon", pinned({0.5f, 0.5f}, {0, 0}, {k_slot - 20, k_slot - 20}), "campainunit/" + std::to_string(k + 1));
-        cm.images[static_cast<size_t>(k) + 2] = &image(b.owner(), "lock", pinned({0.5f, 0.5f}, {0, 0}, {k_slot - 8, k_slot - 8}), "ui/lock");
+        pb::ui_button& b = uibuild::button(panel, std::to_string(k), anchored({0, 0.5f}, at, {k_slot, k_slot}), "ui/slot_small");
+        image(b.owner(), "icon", anchored({0.5f, 0.5f}, {0, 0}, {k_slot - 20, k_slot - 20}), "campainunit/" + std::to_string(k + 1));
+        cm.images[static_cast<size_t>(k) + 2] = &image(b.owner(), "lock", anchored({0.5f, 0.5f}, {0, 0}, {k_slot - 8, k_slot - 8}), "ui/lock");
         cm.btns[static_cast<size_t>(k) + 2] = &b;
     }
 
     // The start button on the right.
-    pb::ui_button& start = panelui::button(panel, "campainbtn", pinned({1, 0.5f}, {-140, -4}, {240, 96}), "ui/button_green");
-    cm.texts[1] = &label(start.owner(), "text", pinned({0.5f, 0.5f}, {0, 4}, {210, 72}), 42.0f);
+    pb::ui_button& start = uibuild::button(panel, "campainbtn", anchored({1, 0.5f}, {-140, -4}, {240, 96}), "ui/button_green");
+    cm.texts[1] = &label(start.owner(), "text", anchored({0.5f, 0.5f}, {0, 4}, {210, 72}), 42.0f);
     cm.btns[0] = &start;
 }
 
@@ -140,25 +137,25 @@ void build_ui(campainmgr& cm, pb::game_object& canvas) {
     cm.btns.assign(11, nullptr);
 
     // Home, top left, with its word.
-    pb::ui_button& home = panelui::button(canvas, "mainbtn", pinned({0, 1}, {72, -64}, {104, 104}), "ui/button_round_red");
-    image(home.owner(), "icon", pinned({0.5f, 0.5f}, {0, 2}, {64, 64}), "ui/icon_home");
-    cm.texts[2] = &label(canvas, "hometext", pinned({0, 1}, {72, -136}, {150, 40}), 28.0f);
+    pb::ui_button& home = uibuild::button(canvas, "mainbtn", anchored({0, 1}, {72, -64}, {104, 104}), "ui/button_round_red");
+    image(home.owner(), "icon", anchored({0.5f, 0.5f}, {0, 2}, {64, 64}), "ui/icon_home");
+    cm.texts[2] = &label(canvas, "hometext", anchored({0, 1}, {72, -136}, {150, 40}), 28.0f);
     cm.btns[1] = &home;
 
     // The stage on a ribbon, top centre; the finished label under it.
-    cm.images[11] = &image(canvas, "stageribbon", pinned({0.5f, 1}, {0, -60}, {460, 98}), "ui/panel_header");
-    cm.texts[0] = &label(cm.images[11]->owner(), "stagetext", pinned({0.5f, 0.5f}, {0, 6}, {380, 64}), 46.0f);
-    pb::ui_text& done = label(canvas, "finishedtext", pinned({0.5f, 1}, {0, -130}, {520, 60}), 40.0f);
+    cm.images[11] = &image(canvas, "stageribbon", anchored({0.5f, 1}, {0, -60}, {460, 98}), "ui/panel_header");
+    cm.texts[0] = &label(cm.images[11]->owner(), "stagetext", anchored({0.5f, 0.5f}, {0, 6}, {380, 64}), 46.0f);
+    pb::ui_text& done = label(canvas, "finishedtext", anchored({0.5f, 1}, {0, -130}, {520, 60}), 40.0f);
     done.tint = pb::color::rgb(0xffd23f);
-    image(done.owner(), "trophyleft", pinned({0, 0.5f}, {-10, 0}, {56, 56}), "ui/icon_trophy");
-    image(done.owner(), "trophyright", pinned({1, 0.5f}, {10, 0}, {56, 56}), "ui/icon_trophy");
+    image(done.owner(), "trophyleft", anchored({0, 0.5f}, {-10, 0}, {56, 56}), "ui/icon_trophy");
+    image(done.owner(), "trophyright", anchored({1, 0.5f}, {10, 0}, {56, 56}), "ui/icon_trophy");
     cm.texts[3] = &done;
 
     // Energy, top right: the points and, below 10, the countdown to the next one beside them.
-    pb::game_object& energy = image(canvas, "energypanel", pinned({1, 1}, {-170, -58}, {300, 80}), "ui/panel_inner").owner();
-    image(energy, "energyicon", pinned({0, 0.5f}, {40, 0}, {60, 60}), "ui/icon_energy");
-    cm.texts[4] = &label(energy, "energy", pinned({0, 0.5f}, {112, 2}, {90, 60}), 40.0f);
-    cm.texts[5] = &label(energy, "energytime", pinned({0, 0.5f}, {226, 2}, {136, 50}), 32.0f);
+    pb::game_object& energy = image(canvas, "energypanel", anchored({1, 1}, {-170, -58}, {300, 80}), "ui/panel_inner").owner();
+    image(energy, "energyicon", anchored({0, 0.5f}, {40, 0}, {60, 60}), "ui/icon_energy");
+    cm.texts[4] = &label(energy, "energy", anchored({0, 0.5f}, {112, 2}, {90, 60}), 40.0f);
+    cm.texts[5] = &label(energy, "energytime", anchored({0, 0.5f}, {226, 2}, {136, 50}), 32.0f);
 
     build_bottom(cm, canvas);
 }

@@ -10,23 +10,21 @@
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
+#include "scenes/ui_build.h"
 #include "ui/particle_presets.h"
 
 namespace gallery {
 
 namespace {
 
-pb::game_object& ui_object(pb::engine& e, pb::game_object& parent, const char* name, pb::ui_rect_def rect) {
-    pb::game_object& o = e.create_object(name, &parent);
-    o.add_component<pb::ui_rect>(rect);
-    return o;
-}
+using uibuild::child;
 
-pb::ui_text& label(pb::engine& e, pb::game_object& parent, const char* name, std::string text, pb::vec2 pos,
-                   pb::vec2 size, float font_size, pb::text_align align = pb::text_align::middle_center) {
-    pb::game_object& o = ui_object(e, parent, name, {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = pos, .size = size});
+// A sample text held by its top-left corner at `pos` from the parent's, thinly outlined.
+pb::ui_text& top_left_text(pb::game_object& parent, const char* name, std::string text, pb::vec2 pos, pb::vec2 size,
+                           float font_size, pb::text_align align = pb::text_align::middle_center) {
+    pb::game_object& o = child(parent, name, {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = pos, .size = size});
     return o.add_component<pb::ui_text>(pb::ui_text_def{.text = std::move(text), .size = font_size, .align = align,
-                                                       .outline = 2.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
+                                                       .outline = 2.0f, .outline_color = uibuild::k_ink});
 }
 
 // Scene values.
@@ -142,34 +140,34 @@ void build_ui(pb::engine& e) {
     root.add_component<pb::canvas>();
 
     // Panel with images: plain, horizontal fill, radial fill, greyed.
-    pb::game_object& panel = ui_object(e, root, "panel", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {20, -20}, .size = {600, 400}});
+    pb::game_object& panel = child(root, "panel", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {20, -20}, .size = {600, 400}});
     panel.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/panel"});
-    label(e, panel, "title", "Gallery", {0, -12}, {600, 60}, 40);
+    top_left_text(panel, "title", "Gallery", {0, -12}, {600, 60}, 40);
 
-    pb::game_object& gauge_bg = ui_object(e, panel, "gauge_bg", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40, -90}, .size = {320, 40}});
+    pb::game_object& gauge_bg = child(panel, "gauge_bg", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40, -90}, .size = {320, 40}});
     gauge_bg.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/gauge_bg"});
-    pb::game_object& gauge = ui_object(e, gauge_bg, "gauge_fill", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}});
+    pb::game_object& gauge = child(gauge_bg, "gauge_fill", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}});
     gauge.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/gauge_fill", .fill = pb::fill_method::horizontal, .fill_amount = 0.65f});
 
-    pb::game_object& radial = ui_object(e, panel, "radial", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {400, -80}, .size = {96, 96}});
+    pb::game_object& radial = child(panel, "radial", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {400, -80}, .size = {96, 96}});
     radial.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/button_round_blue", .fill = pb::fill_method::radial360, .fill_amount = 0.7f});
 
     const char* buttons[] = {"ui/button_green", "ui/button_orange", "ui/button_grey"};
     for (int i = 0; i < 3; ++i) {
-        pb::game_object& b = ui_object(e, panel, buttons[i], {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40.0f + 180.0f * float(i), -160}, .size = {160, 60}});
+        pb::game_object& b = child(panel, buttons[i], {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40.0f + 180.0f * float(i), -160}, .size = {160, 60}});
         b.add_component<pb::ui_image>(pb::ui_image_def{.picture = buttons[i], .greyed = i == 2});
-        pb::game_object& t = ui_object(e, b, "text", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}});
+        pb::game_object& t = child(b, "text", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}});
         t.add_component<pb::ui_text>(pb::ui_text_def{.text = i == 2 ? "Greyed" : i == 0 ? "Play" : "Shop", .size = 28, .outline = 2});
     }
     const char* icons[] = {"ui/icon_cash", "ui/icon_energy", "ui/icon_pause", "ui/icon_sound_on", "ui/icon_trophy", "ui/badge"};
     for (int i = 0; i < 6; ++i) {
-        pb::game_object& ic = ui_object(e, panel, icons[i], {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40.0f + 90.0f * float(i), -240}, .size = {72, 72}});
+        pb::game_object& ic = child(panel, icons[i], {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {40.0f + 90.0f * float(i), -240}, .size = {72, 72}});
         ic.add_component<pb::ui_image>(pb::ui_image_def{.picture = icons[i]});
     }
 
     // Live widgets: a button that counts, a toggle, a slider, a scroll list, a pulsing badge.
-    pb::game_object& widgets = ui_object(e, root, "widgets", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {20, -400}, .size = {1240, 140}});
-    pb::ui_text& clicks = label(e, widgets, "clicks", "Clicks: 0", {20, -10}, {220, 40}, 26, pb::text_align::middle_left);
+    pb::game_object& widgets = child(root, "widgets", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {20, -400}, .size = {1240, 140}});
+    pb::ui_text& clicks = top_left_text(widgets, "clicks", "Clicks: 0", {20, -10}, {220, 40}, 26, pb::text_align::middle_left);
     pb::ui_button& button = pb::create_button(widgets, "countbtn", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0, 1}, .position = {20, -60}, .size = {200, 72}},
                                               {.picture = "ui/button_blue", .label = "Tap me", .label_text = {.text = "", .size = 30, .outline = 2}});
     button.on_click = [&clicks, n = 0](pb::ui_button&) mutable { clicks.set_text("Clicks: " + std::to_string(++n)); };
@@ -184,16 +182,16 @@ void build_ui(pb::engine& e) {
     list.owner().get_component<pb::ui_rect>()->set_clip_children(true);
     pb::game_object& content = *list.owner().find_child("Content");
     for (int i = 0; i < 6; ++i) {
-        pb::game_object& row = ui_object(e, content, "row", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -56.0f * float(i)}, .size = {-8, 52}});
+        pb::game_object& row = child(content, "row", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .pivot = {0.5f, 1}, .position = {0, -56.0f * float(i)}, .size = {-8, 52}});
         row.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/panel_inner"});
-        label(e, row, "rowtext", "Quest " + std::to_string(i + 1), {16, 0}, {300, 52}, 24, pb::text_align::middle_left);
+        top_left_text(row, "rowtext", "Quest " + std::to_string(i + 1), {16, 0}, {300, 52}, 24, pb::text_align::middle_left);
     }
-    pb::game_object& badge = ui_object(e, root, "pulse", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .position = {590, -40}, .size = {56, 56}});
+    pb::game_object& badge = child(root, "pulse", {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .position = {590, -40}, .size = {56, 56}});
     badge.add_component<pb::ui_image>(pb::ui_image_def{.picture = "ui/badge_check"});
     auto& pulse = badge.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1, 1}, .to = {1.3f, 1.3f}, .duration = 0.6f, .loop = pb::tween_loop::ping_pong});
     (void)pulse;
 
-    pb::ui_text& caption = label(e, panel, "effectname", "Effect:", {40, -335}, {540, 44}, 28, pb::text_align::middle_left);
+    pb::ui_text& caption = top_left_text(panel, "effectname", "Effect:", {40, -335}, {540, 44}, 28, pb::text_align::middle_left);
     pb::game_object& director = e.create_object("effects");
     auto& cycle = director.add_component<effect_cycle>();
     cycle.caption = &caption;
@@ -202,7 +200,7 @@ void build_ui(pb::engine& e) {
     // A line of text in each language, with outline and shadow.
     const char* lines[] = {"Drag, release, smash!", "당겨서 놓고, 부숴라!", "引いて、放して、ぶっ飛ばせ!", "拉开、松手、粉碎!"};
     for (int i = 0; i < 4; ++i) {
-        pb::ui_text& t = label(e, root, "lang", lines[i], {660, -30.0f - 52.0f * float(i)}, {600, 50}, 36, pb::text_align::middle_left);
+        pb::ui_text& t = top_left_text(root, "lang", lines[i], {660, -30.0f - 52.0f * float(i)}, {600, 50}, 36, pb::text_align::middle_left);
         t.shadow = {3, -3};
     }
 }

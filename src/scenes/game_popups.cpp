@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/ui_widgets.h"
+#include "scenes/ui_build.h"
 #include "screens/alivepopupmgr.h"
 #include "screens/gameoverpopup.h"
 
@@ -20,40 +21,21 @@ namespace {
 
 // Above the battle's canvases (monsters 1, HUD 2, damage numbers 3).
 constexpr int k_popup_sort_order = 5;
-const pb::color k_outline = pb::color::rgb(0x2a1f3d);
-const pb::color k_dim = {0.05f, 0.03f, 0.1f, 0.6f};
+// The battle's dimming layer, darker and cooler than the menus'.
+const pb::color k_battle_dim = {0.05f, 0.03f, 0.1f, 0.6f};
 
-// A rectangle centred at `centre` from its parent's bottom-left corner.
-pb::ui_rect_def at(pb::vec2 centre, pb::vec2 size) {
-    return {.anchor_min = {0, 0}, .anchor_max = {0, 0}, .pivot = {0.5f, 0.5f}, .position = centre, .size = size};
-}
-
-const pb::ui_rect_def k_stretch{.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {0, 0}};
-
-pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
-    pb::game_object& o = parent.eng().create_object(name, &parent);
-    o.add_component<pb::ui_rect>(rect);
-    return o;
-}
-
-pb::ui_image& image(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, std::string picture,
-                    pb::color tint = pb::color::white(), bool blocks = false) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .tint = tint, .raycast_target = blocks});
-}
-
-pb::ui_text& text(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, float size,
-                  pb::text_align align = pb::text_align::middle_center) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .align = align, .outline = 3.0f, .outline_color = k_outline});
-}
+using uibuild::at;
+using uibuild::child;
+using uibuild::image;
+using uibuild::k_stretch;
+using uibuild::tinted_image;
 
 // A full-screen panel that dims the battle and takes its touches, with the
 // popup's picture "bg" in the middle (its animations pop it in and out).
 pb::game_object& popup_panel(pb::game_object& canvas, const std::string& name, pb::game_object*& bg) {
-    pb::game_object& panel = ui_child(canvas, name, k_stretch);
-    image(panel, "dim", k_stretch, "", k_dim, true);
-    bg = &image(panel, "bg", {.size = {720, 480}}, "ui/panel", pb::color::white(), true).owner();
+    pb::game_object& panel = child(canvas, name, k_stretch);
+    tinted_image(panel, "dim", k_stretch, "", k_battle_dim, true);
+    bg = &image(panel, "bg", {.size = {720, 480}}, "ui/panel", true).owner();
     pb::add_popup_animations(*bg);
     image(*bg, "header", at({360, 470}, {560, 120}), "ui/panel_header");
     return panel;
@@ -66,7 +48,7 @@ pb::ui_button& pill(pb::game_object& parent, const std::string& name, pb::vec2 c
     const float text_x = icon.empty() ? 128.0f : 148.0f;
     const float text_w = icon.empty() ? 220.0f : 170.0f;
     if (!icon.empty()) image(b.owner(), "icon", at({46, 50}, {60, 60}), icon);
-    label = &text(b.owner(), "label", at({text_x, 50}, {text_w, 70}), label_size);
+    label = &uibuild::label(b.owner(), "label", at({text_x, 50}, {text_w, 70}), label_size);
     return b;
 }
 
@@ -76,7 +58,7 @@ void build_revive(pb::engine& e, pb::game_object& canvas) {
     pb::game_object& panel = popup_panel(canvas, "alivepanel", bg);
     mgr.popuppanel = &panel;
     mgr.texts.assign(4, nullptr);
-    mgr.texts[0] = &text(*bg->find_child("header"), "title", at({280, 64}, {460, 70}), 44.0f);
+    mgr.texts[0] = &uibuild::label(*bg->find_child("header"), "title", at({280, 64}, {460, 70}), 44.0f);
 
     image(*bg, "heart", at({360, 318}, {128, 128}), "ui/icon_heart");
     pb::ui_button& cash = pill(*bg, "cashbtn", {210, 180}, "green", "ui/icon_cash", mgr.texts[3], 40.0f);
@@ -93,11 +75,11 @@ void build_result(pb::engine& e, pb::game_object& canvas) {
     pb::game_object& panel = popup_panel(canvas, "resultpanel", bg);
     mgr.popuppanel = &panel;
     mgr.texts.assign(10, nullptr);
-    mgr.texts[2] = &text(*bg->find_child("header"), "headline", at({280, 64}, {460, 70}), 44.0f);
+    mgr.texts[2] = &uibuild::label(*bg->find_child("header"), "headline", at({280, 64}, {460, 70}), 44.0f);
 
     // Defeat: the best score, this battle's score and, after an endless
     // battle, the turns survived; a gold mark on a record broken.
-    pb::game_object& defeat = ui_child(*bg, "defeatpanel", k_stretch);
+    pb::game_object& defeat = child(*bg, "defeatpanel", k_stretch);
     const char* rows[] = {"bestrow", "scorerow", "turnsrow"};
     const char* icons[] = {"ui/icon_trophy", "ui/icon_star", "ui/icon_check"};
     const size_t textof[] = {0, 1, 7};
@@ -105,9 +87,9 @@ void build_result(pb::engine& e, pb::game_object& canvas) {
         const float y = 346.0f - 90.0f * static_cast<float>(i);
         pb::game_object& row = image(defeat, rows[i], at({360, y}, {580, 82}), "ui/panel_inner").owner();
         image(row, "icon", at({52, 41}, {56, 56}), icons[i]);
-        mgr.texts[textof[i]] = &text(row, "text", at({320, 41}, {420, 62}), 34.0f, pb::text_align::middle_left);
+        mgr.texts[textof[i]] = &uibuild::label(row, "text", at({320, 41}, {420, 62}), 34.0f, pb::text_align::middle_left);
         if (i == 1) continue;
-        pb::ui_text& mark = text(row, "newbest", at({500, 62}, {200, 40}), 26.0f);
+        pb::ui_text& mark = uibuild::label(row, "newbest", at({500, 62}, {200, 40}), 26.0f);
         mark.tint = pb::color::rgb(0xffd84a);
         mark.owner().set_local_rotation(-8.0f);
         mark.owner().set_active(false);
@@ -116,13 +98,13 @@ void build_result(pb::engine& e, pb::game_object& canvas) {
     }
 
     // Cleared stage: the stage and its reward.
-    pb::game_object& clear = ui_child(*bg, "clearpanel", k_stretch);
+    pb::game_object& clear = child(*bg, "clearpanel", k_stretch);
     pb::game_object& stagerow = image(clear, "stagerow", at({360, 330}, {580, 100}), "ui/panel_inner").owner();
     image(stagerow, "icon", at({60, 50}, {64, 64}), "ui/icon_check");
-    mgr.texts[4] = &text(stagerow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
+    mgr.texts[4] = &uibuild::label(stagerow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
     pb::game_object& rewardrow = image(clear, "rewardrow", at({360, 214}, {580, 100}), "ui/panel_inner").owner();
     image(rewardrow, "icon", at({60, 50}, {64, 64}), "ui/icon_cash");
-    mgr.texts[6] = &text(rewardrow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
+    mgr.texts[6] = &uibuild::label(rewardrow, "text", at({340, 50}, {440, 70}), 40.0f, pb::text_align::middle_left);
     mgr.texts[6]->set_text("+" + std::to_string(gameoverpopup::k_clear_reward));
     mgr.panels = {&defeat, &clear};
 

@@ -24,6 +24,7 @@
 #include "scenes/game_values.h"
 #include "screens/videoadsmgr.h"
 #include "scenes/popups.h"
+#include "scenes/ui_build.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"
 #include "ui/particle_presets.h"
@@ -66,39 +67,12 @@ private:
 
 // --- helpers -------------------------------------------------------------------------
 
-pb::ui_rect_def at(pb::vec2 centre, pb::vec2 size, pb::vec2 pivot = {0.5f, 0.5f}) {
-    return {.anchor_min = {0, 0}, .anchor_max = {0, 0}, .pivot = pivot, .position = centre, .size = size};
-}
-
-pb::ui_rect_def top_at(pb::vec2 from_top_left, pb::vec2 size) {
-    return {.anchor_min = {0, 1}, .anchor_max = {0, 1}, .pivot = {0.5f, 0.5f}, .position = from_top_left, .size = size};
-}
-
-// A rectangle laid out on the 1280 x 720 reference, pinned to an anchor of the
-// canvas (0..1 each way): on a wider or taller window it keeps its distance
-// from that anchor, so a corner's controls stay in their corner.
-pb::ui_rect_def pinned(pb::vec2 anchor, pb::vec2 centre, pb::vec2 size) {
-    return {.anchor_min = anchor, .anchor_max = anchor, .pivot = {0.5f, 0.5f},
-            .position = {centre.x - anchor.x * 1280.0f, centre.y - anchor.y * 720.0f}, .size = size};
-}
-
-pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
-    pb::game_object& o = parent.eng().create_object(name, &parent);
-    o.add_component<pb::ui_rect>(rect);
-    return o;
-}
-
-pb::ui_text& text_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, float size,
-                        pb::text_align align = pb::text_align::middle_center, pb::color tint = pb::color::white()) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .tint = tint, .align = align, .outline = 3.0f,
-                                                   .outline_color = pb::color::rgb(0x2a1f3d)});
-}
-
-pb::ui_image& image_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, std::string picture) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .raycast_target = false});
-}
+using uibuild::at;
+using uibuild::child;
+using uibuild::image;
+using uibuild::label;
+using uibuild::pinned_to_reference;
+using uibuild::top_at;
 
 // Bars, numbers and panels the player only reads let touches through.
 void no_touch(pb::game_object& o) {
@@ -227,7 +201,7 @@ pb::prefab monster_hpbar() {
 pb::prefab monster_turntext() {
     return [](pb::game_object& root) {
         root.add_component<pb::ui_rect>(at({0, 0}, {40, 40}, {1.55f, -0.55f}));
-        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 34.0f, .outline = 3.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
+        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 34.0f, .outline = 3.0f, .outline_color = uibuild::k_ink});
         root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1.0f, 1.0f}, .to = {1.35f, 1.35f},
                                                                 .duration = v::turntxt_pulse_seconds,
                                                                 .curve = {.ease = pb::tween_ease::ease_in_out, .points = {}},
@@ -239,7 +213,7 @@ pb::prefab monster_turnpopup() {
     return [](pb::game_object& root) {
         root.add_component<pb::ui_rect>(at({0, 0}, {160, 40}, {0.5f, -1.6f}));
         root.add_component<pb::ui_text>(pb::ui_text_def{.size = 30.0f, .tint = pb::color::rgb(0xffd84a), .outline = 3.0f,
-                                                       .outline_color = pb::color::rgb(0x2a1f3d)});
+                                                       .outline_color = uibuild::k_ink});
         root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {0, 0}, .to = {1, 1}, .duration = v::turntxt_pop_seconds,
                                                                 .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}, .enabled = false});
     };
@@ -263,7 +237,7 @@ pb::prefab item() {
 pb::prefab damage_number() {
     return [](pb::game_object& root) {
         root.add_component<pb::ui_rect>(at({0, 0}, {160, 56}));
-        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 44.0f, .outline = 4.0f, .outline_color = pb::color::rgb(0x2a1f3d)});
+        root.add_component<pb::ui_text>(pb::ui_text_def{.size = 44.0f, .outline = 4.0f, .outline_color = uibuild::k_ink});
         root.add_component<pb::scale_tween>(pb::scale_tween_def{.from = {0.3f, 0.3f}, .to = {1, 1}, .duration = v::damagenum_pop_seconds,
                                                                 .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}});
     };
@@ -390,7 +364,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     no_touch(hp.owner());
     uc.myhpbar = &hp;
     for (int i = 0; i < 2; ++i) {
-        pb::ui_image& icon = image_child(uicanvas, "attackicon" + std::to_string(i), pinned({0.5f, 0.5f}, {570.0f + 140.0f * i, 560.0f}, {120, 120}), "");
+        pb::ui_image& icon = image(uicanvas, "attackicon" + std::to_string(i), pinned_to_reference({0.5f, 0.5f}, {570.0f + 140.0f * i, 560.0f}, {120, 120}), "");
         uc.attackicons[static_cast<size_t>(i)] = &icon;
     }
 }
@@ -426,33 +400,33 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     // 100 units to the world unit, as the camera has, so x = +-640 from the
     // centre is the walls' line; touches pass through to the field.
     for (const float side : {-1.0f, 1.0f}) {
-        pb::ui_image& shade = image_child(canvas, side < 0 ? "outsideleft" : "outsideright",
+        pb::ui_image& shade = image(canvas, side < 0 ? "outsideleft" : "outsideright",
                                           {.anchor_min = {0.5f, 0}, .anchor_max = {0.5f, 1}, .pivot = {side < 0 ? 1.0f : 0.0f, 0.5f},
                                            .position = {side * v::arena_width * 50.0f, 0}, .size = {4000, 0}},
                                           "");
         shade.tint = pb::color::rgb(0x1a1230, 0.3f);
     }
 
-    pb::game_object& bar = image_child(canvas, "topbar", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .position = {0, -52}, .size = {0, 104}}, "ui/top_panel").owner();
+    pb::game_object& bar = image(canvas, "topbar", {.anchor_min = {0, 1}, .anchor_max = {1, 1}, .position = {0, -52}, .size = {0, 104}}, "ui/top_panel").owner();
     pb::ui_button& pause = pb::create_button(canvas, "pausebtn", top_at({64, -52}, {84, 84}), {.picture = "ui/button_round_blue"});
-    image_child(pause.owner(), "icon", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {-18, -18}}, "ui/icon_pause");
+    image(pause.owner(), "icon", {.anchor_min = {0, 0}, .anchor_max = {1, 1}, .size = {-18, -18}}, "ui/icon_pause");
     gm.btns = {&pause};
 
-    gm.texts[3] = &text_child(bar, "turntext", at({250, 52}, {240, 50}), 34.0f);
+    gm.texts[3] = &label(bar, "turntext", at({250, 52}, {240, 50}), 34.0f);
 
-    pb::game_object& endless = ui_child(canvas, "endlesspanel", pinned({0.5f, 1}, {640, 668}, {400, 104}));
-    gm.texts[6] = &text_child(endless, "scorecaption", at({200, 78}, {300, 30}), 24.0f, pb::text_align::middle_center,
+    pb::game_object& endless = child(canvas, "endlesspanel", pinned_to_reference({0.5f, 1}, {640, 668}, {400, 104}));
+    gm.texts[6] = &label(endless, "scorecaption", at({200, 78}, {300, 30}), 24.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
-    gm.texts[0] = &text_child(endless, "score", at({200, 38}, {300, 50}), 44.0f);
+    gm.texts[0] = &label(endless, "score", at({200, 38}, {300, 50}), 44.0f);
     gm.texts[0]->set_text("0");
 
-    pb::game_object& campain = ui_child(canvas, "campainpanel", pinned({0.5f, 1}, {640, 668}, {640, 104}));
-    pb::game_object& turnbar = image_child(campain, "turnbar", at({320, 60}, {600, 40}), "ui/turnbar").owner();
-    gm.texts[7] = &text_child(campain, "stagetext", at({320, 18}, {300, 30}), 24.0f, pb::text_align::middle_center,
+    pb::game_object& campain = child(canvas, "campainpanel", pinned_to_reference({0.5f, 1}, {640, 668}, {640, 104}));
+    pb::game_object& turnbar = image(campain, "turnbar", at({320, 60}, {600, 40}), "ui/turnbar").owner();
+    gm.texts[7] = &label(campain, "stagetext", at({320, 18}, {300, 30}), 24.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
     gm.toppanels = {&endless, &campain};
 
-    pb::ui_image& banner = image_child(canvas, "warning", pinned({0.5f, 0.5f}, {640, 380}, {960, 144}), "ui/warning");
+    pb::ui_image& banner = image(canvas, "warning", pinned_to_reference({0.5f, 0.5f}, {640, 380}, {960, 144}), "ui/warning");
     banner.owner().set_local_scale({1.0f, 0.0f});
     banner.owner().add_component<pb::scale_tween>(pb::scale_tween_def{.from = {1, 0}, .to = {1, 1}, .duration = v::warning_fold_seconds,
                                                                       .curve = {.ease = pb::tween_ease::ease_out, .points = {}}, .enabled = false});
@@ -461,27 +435,27 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     // the waves are made first so the unit's marker draws over them.
     pb::ui_rect_def centred{.anchor_min = {0.5f, 0.5f}, .anchor_max = {0.5f, 0.5f}, .position = {-280, 0}, .size = {44, 44}};
     std::vector<pb::ui_image*> markers;
-    for (int i = 1; i < 12; ++i) markers.push_back(&image_child(turnbar, "wavemarker" + std::to_string(i), centred, "ui/wave_marker"));
+    for (int i = 1; i < 12; ++i) markers.push_back(&image(turnbar, "wavemarker" + std::to_string(i), centred, "ui/wave_marker"));
     centred.size = {60, 60};
-    markers.insert(markers.begin(), &image_child(turnbar, "unitmarker", centred, "campainunit/1"));
+    markers.insert(markers.begin(), &image(turnbar, "unitmarker", centred, "campainunit/1"));
     for (pb::ui_image* img : markers) gm.images.push_back(img);
 
     // Over the unit when a press is turned away: "Wait for your turn", then "Ready!".
-    gm.readyhint = &text_child(canvas, "readyhint", at({0, 0}, {420, 44}), 32.0f, pb::text_align::middle_center,
+    gm.readyhint = &label(canvas, "readyhint", at({0, 0}, {420, 44}), 32.0f, pb::text_align::middle_center,
                                pb::color::rgb(0xffe9a8));
     gm.readyhint->owner().add_component<pb::scale_tween>(pb::scale_tween_def{
         .from = {0.4f, 0.4f}, .to = {1, 1}, .duration = v::damagenum_pop_seconds, .curve = {.ease = pb::tween_ease::ease_out_back, .points = {}}});
     gm.readyhint->owner().set_active(false);
 
     // The unit's face in a ring under the top panel while it flies behind it.
-    pb::ui_image& ring = image_child(canvas, "unitmarker", at({0, 0}, {84, 84}), "ui/aim_handle");
-    gm.unitmarker = &image_child(ring.owner(), "face", at({42, 42}, {60, 60}), "campainunit/1");
+    pb::ui_image& ring = image(canvas, "unitmarker", at({0, 0}, {84, 84}), "ui/aim_handle");
+    gm.unitmarker = &image(ring.owner(), "face", at({42, 42}, {60, 60}), "campainunit/1");
     ring.owner().set_active(false);
 
-    image_child(canvas, "cashicon", pinned({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
-    gm.texts[4] = &text_child(canvas, "cashcaption", pinned({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,
+    image(canvas, "cashicon", pinned_to_reference({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
+    gm.texts[4] = &label(canvas, "cashcaption", pinned_to_reference({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
-    gm.texts[5] = &text_child(canvas, "cash", pinned({1, 1}, {1200, 656}, {140, 44}), 34.0f);
+    gm.texts[5] = &label(canvas, "cash", pinned_to_reference({1, 1}, {1200, 656}, {140, 44}), 34.0f);
     (void)e;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/ui_widgets.h"
-#include "scenes/panel_build.h"
+#include "scenes/ui_build.h"
 #include "screens/firstoptionmgr.h"
 #include "screens/optionpopupmgr.h"
 #include "state/data_rules.h"
@@ -18,7 +18,7 @@ namespace {
 
 // --- layout, canvas units ---------------------------------------------------------------
 
-using namespace panelui;
+using namespace uibuild;
 
 // The headline ribbon with an icon on it.
 void header(pb::game_object& bg, float top, const char* icon) {

@@ -10,7 +10,7 @@
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui_widgets.h"
-#include "scenes/panel_build.h"
+#include "scenes/ui_build.h"
 #include "screens/messagemgr.h"
 #include "screens/questmgr.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 // --- layout, canvas units ---------------------------------------------------------------
 
-using namespace panelui;
+using namespace uibuild;
 
 // --- message popup -------------------------------------------------------------------------
 

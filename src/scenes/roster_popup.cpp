@@ -8,7 +8,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/ui_widgets.h"
-#include "scenes/panel_build.h"
+#include "scenes/ui_build.h"
 #include "screens/unitpopupmgr.h"
 
 namespace roster {
@@ -17,12 +17,12 @@ namespace {
 
 // --- layout, canvas units (1280 x 720 reference) ------------------------------------------
 
-using panelui::centred;
-using panelui::child;
-using panelui::k_dim;
-using panelui::k_ink;
-using panelui::k_outline;
-using panelui::k_stretch;
+using uibuild::centred;
+using uibuild::child;
+using uibuild::k_dim;
+using uibuild::k_ink;
+using uibuild::k_outline;
+using uibuild::k_stretch;
 
 constexpr pb::color k_gold = pb::color::rgb(0xffd23f);
 

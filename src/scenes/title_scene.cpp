@@ -10,6 +10,7 @@
 #include "scenes/option_popups.h"
 #include "scenes/popups.h"
 #include "scenes/roster_popup.h"
+#include "scenes/ui_build.h"
 #include "screens/titlemgr.h"
 #include "screens/videoadsmgr.h"
 #include "ui/cameraratio.h"
@@ -20,36 +21,17 @@ namespace titlescene {
 
 namespace {
 
-const pb::color k_outline = pb::color::rgb(0x2a1f3d);
-
-// A rectangle pinned to one point of its parent (fractions 0..1), offset in canvas units.
-pb::ui_rect_def pinned(pb::vec2 anchor, pb::vec2 offset, pb::vec2 size, pb::vec2 pivot = {0.5f, 0.5f}) {
-    return {.anchor_min = anchor, .anchor_max = anchor, .pivot = pivot, .position = offset, .size = size};
-}
-
-pb::game_object& ui_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect) {
-    pb::game_object& o = parent.eng().create_object(name, &parent);
-    o.add_component<pb::ui_rect>(rect);
-    return o;
-}
-
-pb::ui_image& image_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, std::string picture) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_image>(pb::ui_image_def{.picture = std::move(picture), .raycast_target = false});
-}
-
-pb::ui_text& text_child(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, float size,
-                        pb::text_align align = pb::text_align::middle_center) {
-    return ui_child(parent, name, rect)
-        .add_component<pb::ui_text>(pb::ui_text_def{.size = size, .align = align, .outline = 3.0f, .outline_color = k_outline});
-}
+using uibuild::anchored;
+using uibuild::child;
+using uibuild::image;
+using uibuild::label;
 
 // A button: its picture, an optional icon over it; the object's name is what the screen hears.
 pb::ui_button& button(pb::game_object& parent, const std::string& name, pb::ui_rect_def rect, const std::string& picture,
                       const std::string& icon = {}, pb::vec2 iconsize = {76, 76}) {
-    pb::game_object& b = ui_child(parent, name, rect);
+    pb::game_object& b = child(parent, name, rect);
     b.add_component<pb::ui_image>(pb::ui_image_def{.picture = picture});
-    if (!icon.empty()) image_child(b, "icon", pinned({0.5f, 0.5f}, {0, 0}, iconsize), icon);
+    if (!icon.empty()) image(b, "icon", anchored({0.5f, 0.5f}, {0, 0}, iconsize), icon);
     return b.add_component<pb::ui_button>();
 }
 
@@ -66,31 +48,31 @@ void build_ui(titlemgr& tm, pb::game_object& canvas) {
     tm.texts.assign(4, nullptr);
     tm.images.assign(3, nullptr);
 
-    tm.images[2] = &image_child(canvas, "titlepic", pinned({0.5f, 1.0f}, {0, -196}, {720, 320}), "image/en/title");
+    tm.images[2] = &image(canvas, "titlepic", anchored({0.5f, 1.0f}, {0, -196}, {720, 320}), "image/en/title");
 
     // Currency, top left.
-    pb::game_object& cash = image_child(canvas, "cashpanel", pinned({0, 1}, {200, -58}, {358, 80}), "ui/panel_inner").owner();
-    image_child(cash, "cashicon", pinned({0, 0.5f}, {50, 0}, {64, 64}), "ui/icon_cash");
-    tm.texts[0] = &text_child(cash, "cash", pinned({0, 0.5f}, {213, 0}, {270, 64}), 40.0f);
+    pb::game_object& cash = image(canvas, "cashpanel", anchored({0, 1}, {200, -58}, {358, 80}), "ui/panel_inner").owner();
+    image(cash, "cashicon", anchored({0, 0.5f}, {50, 0}, {64, 64}), "ui/icon_cash");
+    tm.texts[0] = &label(cash, "cash", anchored({0, 0.5f}, {213, 0}, {270, 64}), 40.0f);
 
     // Options, top right; roster, quests and leaderboards down the right side.
-    tm.btns.push_back(&button(canvas, "settingbtn", pinned({1, 1}, {-72, -64}, {112, 112}), "ui/button_round_blue", "ui/icon_settings"));
-    tm.btns.push_back(&button(canvas, "unitbtn", pinned({1, 0.5f}, {-80, 100}, {124, 124}), "ui/button_round_orange", "ui/icon_units", {84, 84}));
-    tm.btns.push_back(&button(canvas, "questbtn", pinned({1, 0.5f}, {-80, -40}, {124, 124}), "ui/button_round_green", "ui/icon_quest", {84, 84}));
-    tm.btns.push_back(&button(canvas, "centerbtn", pinned({1, 0.5f}, {-80, -180}, {124, 124}), "ui/button_round_purple", "ui/icon_trophy", {84, 84}));
+    tm.btns.push_back(&button(canvas, "settingbtn", anchored({1, 1}, {-72, -64}, {112, 112}), "ui/button_round_blue", "ui/icon_settings"));
+    tm.btns.push_back(&button(canvas, "unitbtn", anchored({1, 0.5f}, {-80, 100}, {124, 124}), "ui/button_round_orange", "ui/icon_units", {84, 84}));
+    tm.btns.push_back(&button(canvas, "questbtn", anchored({1, 0.5f}, {-80, -40}, {124, 124}), "ui/button_round_green", "ui/icon_quest", {84, 84}));
+    tm.btns.push_back(&button(canvas, "centerbtn", anchored({1, 0.5f}, {-80, -180}, {124, 124}), "ui/button_round_purple", "ui/icon_trophy", {84, 84}));
     // The badges sit on the upper right of their buttons.
-    tm.images[0] = &image_child(tm.btns[1]->owner(), "drawbadge", pinned({1, 1}, {-10, -10}, {56, 56}), "ui/badge");
-    tm.images[1] = &image_child(tm.btns[2]->owner(), "questbadge", pinned({1, 1}, {-10, -10}, {56, 56}), "ui/badge_check");
+    tm.images[0] = &image(tm.btns[1]->owner(), "drawbadge", anchored({1, 1}, {-10, -10}, {56, 56}), "ui/badge");
+    tm.images[1] = &image(tm.btns[2]->owner(), "questbadge", anchored({1, 1}, {-10, -10}, {56, 56}), "ui/badge_check");
 
     // The two modes, bottom centre, each with its word.
-    pb::ui_button& endless = button(canvas, "infinitybtn", pinned({0.5f, 0}, {0, 206}, {340, 112}), "ui/button_green");
-    tm.texts[2] = &text_child(endless.owner(), "text", pinned({0.5f, 0.5f}, {0, 4}, {300, 80}), 42.0f);
-    pb::ui_button& campain = button(canvas, "campainbtn", pinned({0.5f, 0}, {0, 82}, {340, 112}), "ui/button_orange");
-    tm.texts[1] = &text_child(campain.owner(), "text", pinned({0.5f, 0.5f}, {0, 4}, {300, 80}), 42.0f);
+    pb::ui_button& endless = button(canvas, "infinitybtn", anchored({0.5f, 0}, {0, 206}, {340, 112}), "ui/button_green");
+    tm.texts[2] = &label(endless.owner(), "text", anchored({0.5f, 0.5f}, {0, 4}, {300, 80}), 42.0f);
+    pb::ui_button& campain = button(canvas, "campainbtn", anchored({0.5f, 0}, {0, 82}, {340, 112}), "ui/button_orange");
+    tm.texts[1] = &label(campain.owner(), "text", anchored({0.5f, 0.5f}, {0, 4}, {300, 80}), 42.0f);
     tm.btns.push_back(&endless);
     tm.btns.push_back(&campain);
 
-    tm.texts[3] = &text_child(canvas, "version", pinned({1, 0}, {-18, 14}, {420, 32}, {1, 0}), 20.0f, pb::text_align::lower_right);
+    tm.texts[3] = &label(canvas, "version", anchored({1, 0}, {-18, 14}, {420, 32}, {1, 0}), 20.0f, pb::text_align::lower_right);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void firstoptionmgr::Choose(bool highquality) {
     globalsingleton& g = globalsingleton::Instance();
     g.ishighquality = highquality;
     // Saved at once: the answer survives a game closed before the next save.
-    g.SaveData();
+    globalsingleton::NoteUnsaved(g.SaveData(), "the quality choice");
     if (pb::game_object* o = pb::find_object("optionpopupmgr"))
         if (auto* options = o->get_component<optionpopupmgr>()) options->ShowSwitches();
     SetClosePopUp(0);

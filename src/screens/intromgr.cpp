@@ -142,7 +142,8 @@ void intromgr::update() {
 void intromgr::FinishIntro() {
     globalsingleton& g = globalsingleton::Instance();
     // The very first start writes the campaign keys before loading them.
-    if (!pb::progress_store().has("nowstage")) g.StateSaveData();
+    if (!pb::progress_store().has("nowstage"))
+        globalsingleton::NoteUnsaved(g.StateSaveData(), "a first start's campaign state");
     state = 4;
     g.LoadData();
     eng().load_scene(NextScene(eng()));

@@ -114,7 +114,9 @@ bool messagepopupmgr::MessageOkFuntion() {
     switch (mtype) {
         case game_exit:
             // Nothing earned since the last save is lost with the process.
-            g.SaveData();
+            // Quits all the same: the player asked to, and the session's end
+            // says when no save reached the disk.
+            globalsingleton::NoteUnsaved(g.SaveData(), "the progress at quitting");
             eng().request_quit();
             break;
         case energy_lack:

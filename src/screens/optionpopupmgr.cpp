@@ -160,7 +160,8 @@ void optionpopupmgr::SetOpenPopUp() {
 }
 
 void optionpopupmgr::SetClosePopUp(int state) {
-    if (popuppanel && popuppanel->active_self() && !touchlocked()) globalsingleton::Instance().SaveData();
+    if (popuppanel && popuppanel->active_self() && !touchlocked())
+        globalsingleton::NoteUnsaved(globalsingleton::Instance().SaveData(), "the options");
     baseui::SetClosePopUp(state);
 }
 
@@ -240,8 +241,9 @@ void optionpopupmgr::ButtonFuntion(const std::string& btnname, const std::string
         const pb::status s = pb::paste_server_address();
         ShowServer(s ? std::string{} : s.message());
     } else if (btnname == "serverclearbtn") {
-        pb::set_server_address("");
-        ShowServer();
+        // Refused only with the online services off: shown as pasting shows it.
+        const pb::status s = pb::set_server_address("");
+        ShowServer(s ? std::string{} : s.message());
     }
 }
 
@@ -249,7 +251,7 @@ void optionpopupmgr::ChangeLanguage(int32_t language) {
     globalsingleton& g = globalsingleton::Instance();
     // Everything first, so the restart, which reloads progress from the store,
     // keeps what the player chose since the last save.
-    g.SaveData();
+    globalsingleton::NoteUnsaved(g.SaveData(), "the progress before the language change");
     g.ltype = static_cast<globalsingleton::LANGUAGETYPE>(language);
     if (pb::status s = pb::progress_store().set_int("ltype", language); !s)
         PB_LOG_ERROR("language not saved: %s", s.message().c_str());

@@ -137,7 +137,7 @@ void questpopupmgr::ButtonFuntion(const std::string& btnname, const std::string&
         } else {
             PB_LOG_INFO("there is no title scene yet; the battle goes on");
         }
-        globalsingleton::Instance().SaveData();
+        globalsingleton::NoteUnsaved(globalsingleton::Instance().SaveData(), "the quests");
     } else if (btnname == "closebtn") {
         // A battle paused behind a closed popup would stay frozen: it runs again.
         if (istitle) SetClosePopUp(0);
@@ -168,7 +168,7 @@ void questpopupmgr::Collect(size_t slot) {
             title->OnReset(3);
         }
     AddQuestOk();
-    g.SaveData();
+    globalsingleton::NoteUnsaved(g.SaveData(), "the quest reward");
 }
 
 void questpopupmgr::AddQuestOk() {

@@ -248,14 +248,14 @@ void unitpopupmgr::ButtonFuntion(const std::string& btnname, const std::string& 
         SetUnitInfo();
         ResetTitle({0});
         // Saved at once: a game closed from the title keeps the choice.
-        g.SaveData();
+        globalsingleton::NoteUnsaved(g.SaveData(), "the unit choice");
     }
 }
 
 void unitpopupmgr::GetUnit() {
     CreateRandomUnit();
     OnReset();
-    globalsingleton::Instance().SaveData();
+    globalsingleton::NoteUnsaved(globalsingleton::Instance().SaveData(), "the free unit draw");
     ResetTitle({1, 2, 3});
 }
 
@@ -309,7 +309,7 @@ void unitpopupmgr::CreateRandomUnit() {
             g.isreview = true;
             // The flag is kept with the campaign state, which a draw does not
             // save: saved here, so the question is never asked twice.
-            g.StateSaveData();
+            globalsingleton::NoteUnsaved(g.StateSaveData(), "the review question's answer");
         }
         if (signedin) {
             if (owned >= 9) games->unlock_achievement(k_legion);

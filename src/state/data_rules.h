@@ -5,8 +5,8 @@
 //
 // Each check reads the text of one resource, appends every broken rule to a
 // report and returns what it read. What it returns is meaningful only when it
-// reported nothing for that resource. Depends on the JSON reader only, so the
-// checker can build it without the game.
+// reported nothing for that resource. Depends on the JSON reader and the quest
+// kinds (a header of constants) only, so the checker can build it without the game.
 #include <array>
 #include <cstddef>
 #include <cstdint>

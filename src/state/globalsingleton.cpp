@@ -295,13 +295,15 @@ void globalsingleton::LoadData() {
     if (!store.has("totalcash")) {
         isfirstexcute = true;
         for (int32_t q = 0; q < Constants::TOTALQUEST; ++q) CreateQuest(false, 0);
-        SaveData();
+        NoteUnsaved(SaveData(), "a first start's progress");
     }
     if (!store.has("totalscore")) {
-        transact("statistics", [&](save_batch& b) {
-            for (const saved_keys::scalar& k : saved_keys::scalars)
-                if (k.statistic) b.put(k.key, this->*k.i32);
-        });
+        NoteUnsaved(transact("statistics",
+                             [&](save_batch& b) {
+                                 for (const saved_keys::scalar& k : saved_keys::scalars)
+                                     if (k.statistic) b.put(k.key, this->*k.i32);
+                             }),
+                    "the statistics");
     }
 
     // A key missing from a known store (an older or hand-edited file) keeps the
@@ -356,6 +358,10 @@ void globalsingleton::ApplySettings() const {
     pb::set_target_frame_rate(framerate);
 }
 
+void globalsingleton::NoteUnsaved(const pb::status& saved, const char* what) {
+    if (!saved) PB_LOG_DEBUG("%s stays in memory until a save works: %s", what, saved.message().c_str());
+}
+
 pb::status globalsingleton::SaveAll() {
     // Without a restore the values in memory are defaults, not the player's.
     if (!isloaded) return {};
@@ -387,7 +393,7 @@ void globalsingleton::SetAds() {
             CheckQuest(quest_kind::ad_video, -1);
             if (auto* gm = FindLoaded<reward_cash_view>("gamemgr")) gm->ResetCashText();
             // Saved at once: a game closed before the battle's end keeps it.
-            SaveData();
+            NoteUnsaved(SaveData(), "the video's currency");
             break;
         case 2:
             if (auto* unit = FindLoaded<reward_revive>("unit")) unit->AliveUnit();
@@ -395,7 +401,7 @@ void globalsingleton::SetAds() {
         case 3:
             totalenergy = sat_add(totalenergy, 10);
             if (auto* map = FindLoaded<reward_energy_view>("campainmgr")) map->OnEnergyReward();
-            StateSaveData();
+            NoteUnsaved(StateSaveData(), "the video's energy");
             break;
         default:
             break;

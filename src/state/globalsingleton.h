@@ -101,6 +101,11 @@ public:
     // that never loaded it (a sandbox, a gallery) leaves the store as it is.
     // Used when the game quits or goes to the background.
     pb::status SaveAll();
+    // For a caller with nothing more to do about a failed save: the save has
+    // reported the failure (once, however often it repeats, and the session's
+    // end says whether any save reached the disk), and the values stay in
+    // memory for the next save. Notes at debug level what stayed unsaved.
+    static void NoteUnsaved(const pb::status& saved, const char* what);
     // Hands the volumes, shake, flashes and fullscreen to the platform; LoadData
     // ends with it, the options call it as they change.
     void ApplySettings() const;

@@ -15,7 +15,9 @@ struct progress {
 
     // What the intro does after loading the tables.
     void intro_pass() {
-        if (!file.store().has("nowstage")) state.StateSaveData();
+        if (!file.store().has("nowstage")) {
+            ASSERT_TRUE(state.StateSaveData().ok());
+        }
         state.LoadData();
     }
 };
@@ -109,7 +111,7 @@ TEST(SavedProgress, StoreWithCashButNoStatisticsGetsThemWrittenFromMemory) {
     progress p;
     auto& store = p.file.store();
     ASSERT_TRUE(store.set_int("totalcash", 12).ok());
-    p.state.StateSaveData();
+    ASSERT_TRUE(p.state.StateSaveData().ok());
     p.state.LoadData();
     EXPECT_FALSE(p.state.isfirstexcute);
     EXPECT_EQ(p.state.totalcash, 12);
@@ -177,7 +179,9 @@ TEST(SavedProgress, ADamagedStoreFileIsMovedAsideAndTheGameStartsFresh) {
 
     globalsingleton state;
     fixture::load_fixture(state);
-    if (!pb::progress_store().has("nowstage")) state.StateSaveData();
+    if (!pb::progress_store().has("nowstage")) {
+        ASSERT_TRUE(state.StateSaveData().ok());
+    }
     state.LoadData();
     EXPECT_TRUE(state.isfirstexcute);
     EXPECT_EQ(state.myquests.size(), 3u);

@@ -47,7 +47,7 @@ TEST(StoredNumbers, EveryValueIsClampedOnLoadToTheRangeItsUseCarries) {
         {
             globalsingleton first;
             fixture::load_fixture(first);
-            first.StateSaveData();
+            ASSERT_TRUE(first.StateSaveData().ok());
             first.LoadData();
         }
         ASSERT_TRUE(file.store().set_int(c.key, c.stored).ok());

@@ -95,7 +95,10 @@ bool reset_progress() {
     pb::progress_store().close();
     std::error_code ec;
     std::filesystem::remove(g_scratch / "progress.db", ec);
-    OpenSaveStore(g_scratch / "progress.db");
+    if (const pb::status opened = OpenSaveStore(g_scratch / "progress.db"); !opened) {
+        std::fprintf(stderr, "soak_driver: %s\n", opened.message().c_str());
+        return false;
+    }
     globalsingleton::Instance().ltype = globalsingleton::lng_en;
     return static_cast<bool>(ApplyBattleStart("endless", 0, 0));
 }
@@ -335,7 +338,10 @@ int main(int argc, char** argv) {
     g_scratch = std::filesystem::temp_directory_path() / ("pellbrook-soak-" + std::to_string(seed) + "-" + std::to_string(::getpid()));
     const std::filesystem::path& scratch = g_scratch;
     std::filesystem::create_directories(scratch);
-    OpenSaveStore(scratch / "progress.db");
+    if (const pb::status opened = OpenSaveStore(scratch / "progress.db"); !opened) {
+        std::fprintf(stderr, "soak_driver: %s\n", opened.message().c_str());
+        return 2;
+    }
     auto switches = pb::parse_service_switches("video-skips");
     pb::install_desktop_services({.data_dir = scratch, .switches = switches ? *switches : pb::service_switches{}});
     globalsingleton::Instance().ltype = globalsingleton::lng_en;

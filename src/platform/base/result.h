@@ -14,7 +14,7 @@ struct error {
 };
 
 template <class T>
-class result {
+class [[nodiscard]] result {
 public:
     result(T value) : data_(std::move(value)) {}
     result(error err) : data_(std::move(err)) {}
@@ -36,7 +36,7 @@ private:
 };
 
 // A result with no value: success or an error message.
-class status {
+class [[nodiscard]] status {
 public:
     status() = default;
     status(error err) : message_(std::move(err.message)), failed_(true) {}

@@ -187,7 +187,8 @@ status key_value_store::open_unobserved(const key_value_store_def& def) {
         if (!aside) {
             PB_LOG_ERROR("saved progress %s is damaged (%s) and cannot be moved aside (%s); playing without saving",
                          path_.string().c_str(), reason.c_str(), aside.message().c_str());
-            open_memory();
+            if (status memory = open_memory(); !memory)
+                PB_LOG_ERROR("no store in memory either (%s): nothing is kept or read back", memory.message().c_str());
             return error{"saved progress " + path_.string() + " is damaged and cannot be moved aside: " +
                          aside.message()};
         }
@@ -203,7 +204,8 @@ status key_value_store::open_unobserved(const key_value_store_def& def) {
     close();
     PB_LOG_ERROR("cannot open saved progress %s (%s); playing without saving", path_.string().c_str(),
                  reason.c_str());
-    open_memory();
+    if (status memory = open_memory(); !memory)
+        PB_LOG_ERROR("no store in memory either (%s): nothing is kept or read back", memory.message().c_str());
     return error{"cannot open saved progress " + path_.string() + ": " + reason};
 }
 
