@@ -18,6 +18,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitbullet.h"
 #include "battle/unit/unitcontrol.h"
 
@@ -467,7 +468,7 @@ bool gamemgr::isPausebtnRect() const {
 // battle ends up paused behind its pause screen, or running.
 void gamemgr::OpenPause() {
     pausepopupbase* p = pause_popup();
-    eng().time().scale = 0.0f;
+    timescale::of(eng()).set(timescale::pause, 0.0f);
     closepause = false;
     const bool shown = !p || reopenpause || (p->IsPanelShowing() && !p->IsClosing());
     if (ispaused && shown) return;
@@ -491,7 +492,7 @@ void gamemgr::ClosePause() {
         }
     }
     closepause = false;
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).resume();
     ispaused = false;
 }
 
@@ -520,7 +521,7 @@ void gamemgr::late_update() {
     SyncPause();
     // Whatever set the time scale this frame (a rewarded video that ended and
     // restored the scale it found), time stands still behind the pause screen.
-    if (ispaused) eng().time().scale = 0.0f;
+    if (ispaused) timescale::of(eng()).set(timescale::pause, 0.0f);
 }
 
 void gamemgr::ButtonFuntion(const std::string& btnname, const std::string&) {

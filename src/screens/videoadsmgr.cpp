@@ -5,6 +5,7 @@
 #include "screens/messagemgr.h"
 #include "screens/permissionmgr.h"
 #include "state/globalsingleton.h"
+#include "ui/timescale.h"
 
 namespace {
 
@@ -56,7 +57,12 @@ void videoadsmgr::ShowRewardedAd(int /*placement*/) {
     }
     const uint64_t asked_in = counter(eng()).loads;
     pb::engine* e = &eng();
+    // Time stands still under the video; its end gives back whatever the
+    // other holds (pause, slow motion, hit-stop) leave, not the scale it found.
+    timescale::of(eng()).set(timescale::video, 0.0f);
     video->show(k_placement, [this, alive = alive_, asked_in, e](pb::video_result r) {
+        // The hold belongs to the scene that asked: a scene load has dropped it already.
+        if (counter(*e).loads == asked_in) timescale::of(*e).release(timescale::video);
         if (!*alive || counter(*e).loads != asked_in) return;
         HandleShowResult(r);
     });

@@ -16,6 +16,7 @@
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
@@ -138,7 +139,7 @@ void unitcontrol::EndSlowTime() {
     isslowtime = false;
     if (globalsingleton::Instance().ishighquality)
         if (auto* fx = pb::camera_effects::find(eng())) fx->blur.disable();
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).release(timescale::slowmotion);
 }
 
 void unitcontrol::HideAimLines() {
@@ -205,7 +206,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
                     fx->blur.intensity = gamevalues::slow_blur_intensity;
                     fx->blur.enable();
                 }
-            eng().time().scale = 0.05f;
+            timescale::of(eng()).set(timescale::slowmotion, 0.05f);
             shotstate = 1;
             if (gmgrsc) gmgrsc->PauseSFX(sfxmgr::gamebgm);
             ShowAimLineForFacing();
@@ -276,7 +277,10 @@ void unitcontrol::update() {
                 fx->blur.centre = {s.x / cam.screen_w, 1.0f - s.y / cam.screen_h};
                 fx->blur.intensity = std::max(0.0f, fx->blur.intensity - 0.2f * dt);
             }
-        time.scale = std::min(1.0f, time.scale + 0.2f * dt);
+        // The recovery ends with the slow motion (a resume from the pause screen ends it early).
+        timescale& ts = timescale::of(eng());
+        if (ts.on(timescale::slowmotion))
+            ts.set(timescale::slowmotion, std::min(1.0f, ts.scale_of(timescale::slowmotion) + 0.2f * dt));
     }
 
     const pb::input_state& in = eng().input();
@@ -303,7 +307,7 @@ void unitcontrol::update() {
                 isslowtime = false;
                 if (globalsingleton::Instance().ishighquality)
                     if (auto* fx = pb::camera_effects::find(eng())) fx->blur.disable();
-                time.scale = 1.0f;
+                timescale::of(eng()).release(timescale::slowmotion);
                 if (gmgrsc) gmgrsc->UnPauseSFX(sfxmgr::gamebgm);
                 if (shotstate == 1) SetUnitState(unit_attack);
             }
@@ -353,7 +357,7 @@ void unitcontrol::update() {
             iscollision = true;
         }
     }
-    time.fixed_delta = time.scale * 0.02f;
+    timescale::of(eng()).apply_fixed_step();
 }
 
 void unitcontrol::IdleAnimationUpdate() {

@@ -17,6 +17,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitcontrol.h"
 
 namespace {
@@ -189,7 +190,7 @@ void unitcontrol::ShowComboTag() {
 }
 
 void unitcontrol::SetWowCameraEff() {
-    eng().time().scale = 0.01f;
+    timescale::of(eng()).set(timescale::hitstop, 0.01f);
     if (auto* fx = pb::camera_effects::find(eng())) fx->white_flash.enable();
     start_routine(WowCameraE());
 }
@@ -197,7 +198,7 @@ void unitcontrol::SetWowCameraEff() {
 pb::routine unitcontrol::WowCameraE() {
     co_await pb::wait_seconds(0.005f);
     if (auto* fx = pb::camera_effects::find(eng())) fx->white_flash.disable();
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).release(timescale::hitstop);
 }
 
 void unitcontrol::SetDamageCameraEff() {
