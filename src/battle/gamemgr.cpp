@@ -1,6 +1,7 @@
 #include "battle/gamemgr.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "battle/itemmgr.h"
@@ -62,7 +63,8 @@ void gamemgr::start() {
     // The result popup may show an interstitial after an endless battle: ask for one now.
     if (pb::interstitial_ads* ads = pb::services().interstitial.get()) ads->load();
     baseui::start();
-    if (pb::game_object* m = pb::find_object("monstermgr")) monmgr = m->get_component<monstermgr>();
+    // The scene wires its parts before play; a battle without them is a broken scene.
+    assert(unit && monmgr && items && numbers);
     if (g.gmode == globalsingleton::campain_mode) {
         const int32_t stages = static_cast<int32_t>(g.defaultstage.size());
         stageindex = std::clamp(g.nowstage, 0, std::max(0, stages - 1));
@@ -135,13 +137,12 @@ void gamemgr::SetLanguage() {
 // Turn cycle
 // ---------------------------------------------------------------------------
 
-unitcontrol* gamemgr::FindUnit() const {
-    pb::game_object* u = pb::find_object("unit");
-    return u ? u->get_component<unitcontrol>() : nullptr;
+unitcontrol* gamemgr::ActiveUnit() const {
+    return unit && unit->owner().active_in_hierarchy() ? unit : nullptr;
 }
 
 void gamemgr::TurnText(bool ismyturn, bool myturnend) {
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (!u) return;
     u->TurnArrowActive(ismyturn && !myturnend);
 }
@@ -166,14 +167,14 @@ void gamemgr::EndMyAttack(uint32_t token) {
     }
     // An end that no longer counts (forced over, or nothing pending): the
     // turn may still move on if nothing else is under way.
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (myatkcount <= 0 && u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
 }
 
 void gamemgr::DelMyAttackCount() {
     myatkcount = std::max(0, myatkcount - 1);
     if (myatkcount > 0) return;
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
 }
 
@@ -208,11 +209,9 @@ void gamemgr::NowNonEnemy() {
 
 void gamemgr::TurnEnd() {
     globalsingleton& g = globalsingleton::Instance();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (!u) return;
     if (u->ukind == unitcontrol::unit_4) u->AddUnitHP(1);
-    itemmgr* items = nullptr;
-    if (pb::game_object* im = pb::find_object("itemmgr")) items = im->get_component<itemmgr>();
     if (monmgr && !monmgr->IsAliveMonster() && !IsMonsterPortal() && items) items->ItemCreate(true);
     ++totalturncount;
     if (texts.size() > 3 && texts[3]) texts[3]->set_text(word(12) + "  :  " + std::to_string(totalturncount));
@@ -288,7 +287,7 @@ void gamemgr::update() {
         if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
     } else if (g.tstate == globalsingleton::game_myturn) {
         // A unit that cannot take aim (resting somewhere no landing rule holds) is put to rest.
-        unitcontrol* u = FindUnit();
+        unitcontrol* u = ActiveUnit();
         if (u && u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
             settletick += dt;
             if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
@@ -308,7 +307,7 @@ void gamemgr::update() {
 void gamemgr::UpdateUnitMarker() {
     if (!unitmarker || !unitmarker->owner().parent()) return;
     pb::game_object& marker = *unitmarker->owner().parent();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     auto* r = marker.get_component<pb::ui_rect>();
     pb::canvas* c = r ? r->owner_canvas() : nullptr;
     bool hidden = false;
@@ -329,7 +328,7 @@ void gamemgr::UpdateReadyHint() {
     if (!readyhint) return;
     const globalsingleton& g = globalsingleton::Instance();
     const pb::input_state& in = eng().input();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     const bool ready = IsPlayerTurnReady();
     if (in.pointer_began() && !ispaused && !ready && u && !IsOver()) {
         const bool inflight = u->unitstate == unitcontrol::unit_jumping || u->unitstate == unitcontrol::unit_attackready ||
@@ -379,7 +378,7 @@ void gamemgr::ShowReadyHint(int word, pb::color tint) {
 void gamemgr::UpdateTutorial() {
     if (!tuto || !tuto->owner().active_self()) return;
     const globalsingleton& g = globalsingleton::Instance();
-    if (unitcontrol* u = FindUnit()) {
+    if (unitcontrol* u = ActiveUnit()) {
         if (g.tstate != globalsingleton::game_myturn) tutolaunched = true;
         if (u->unitstate == unitcontrol::unit_attackready || u->unitstate == unitcontrol::unit_attack) tutofired = true;
     }
@@ -394,7 +393,7 @@ void gamemgr::UpdateTutorial() {
 
 void gamemgr::SettleEverything() {
     settletick = 0.0f;
-    if (unitcontrol* u = FindUnit()) {
+    if (unitcontrol* u = ActiveUnit()) {
         if (u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
             PB_LOG_DEBUG("the unit did not come to rest in %.0f s; putting it to rest", gamevalues::settle_cap_seconds);
             u->ForceRest();
@@ -416,12 +415,12 @@ void gamemgr::SettleEverything() {
 
 bool gamemgr::IsOver() const {
     if (iscleared) return true;
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     return u && u->unitstate == unitcontrol::unit_dead;
 }
 
 bool gamemgr::IsPlayerTurnReady() const {
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     return !ispaused && globalsingleton::Instance().tstate == globalsingleton::game_myturn && u &&
            u->unitstate == unitcontrol::unit_idle;
 }
@@ -541,7 +540,7 @@ void gamemgr::AddScore(int32_t num) {
     g.totalmonsterkill = sat_add(g.totalmonsterkill, 1);
     // Once the unit is dead the score stands: the revive offer and the result
     // show it, and a shot still in flight must not raise it behind them.
-    if (unitcontrol* u = FindUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
+    if (unitcontrol* u = ActiveUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
     score = sat_add(score, num);
     if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
     g.nowscore = score;

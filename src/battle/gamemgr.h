@@ -20,6 +20,8 @@ class sprite;
 class ui_image;
 class ui_text;
 }  // namespace pb
+class damagenummgr;
+class itemmgr;
 class monstermgr;
 class unitcontrol;
 
@@ -38,6 +40,13 @@ public:
     pb::ui_image* unitmarker = nullptr;  // the unit's face in a ring (its parent) under the top panel while it flies behind it
     float hudheight = 104.0f;            // canvas units the top panel covers
 
+    // --- the battle's parts, wired once by the scene (start() asserts them) ---
+    // The unit, the monsters, the projectiles and the items reach each other
+    // and the damage numbers through these.
+    unitcontrol* unit = nullptr;
+    itemmgr* items = nullptr;
+    damagenummgr* numbers = nullptr;
+
     // --- battle state ---
     int32_t score = 0;
     int32_t mapnum = 0;
@@ -48,7 +57,7 @@ public:
     int32_t enemyatkcount = 0;
     int32_t myatkcount = 0;
     bool isenemyattck = false;
-    monstermgr* monmgr = nullptr;
+    monstermgr* monmgr = nullptr;  // wired by the scene with the parts above
     float moncreatexpos = 0.0f;
     int32_t itemcreatecool = 7;
     float enemyturntick = 0.0f;
@@ -100,6 +109,10 @@ public:
     // The battle waits for a drag: the player's turn with the unit idle.
     bool IsPlayerTurnReady() const;
 
+    // The unit while its object is in play (null once it is hidden), as the
+    // other parts of the battle see it.
+    unitcontrol* ActiveUnit() const;
+
     // Stage row of this battle (campaign), clamped into the table.
     int32_t StageIndex() const { return stageindex; }
 
@@ -135,7 +148,6 @@ private:
     void TogglePauseByBack();
     void WarningTurn();
     void SettleEverything();
-    unitcontrol* FindUnit() const;
     void StartEnemyTurn();
 
     pb::routine EnemyAttackE(uint32_t turn);

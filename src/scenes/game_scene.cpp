@@ -316,7 +316,7 @@ void build_world(pb::engine& e, gamemgr& gm) {
     portal.set_active(false);
 }
 
-void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcanvas) {
+void build_unit(pb::engine& e, gamemgr& gm, pb::game_object& uicanvas, pb::game_object& hpcanvas) {
     pb::game_object& bulletroot = e.create_object("unitbullets");
     pb::game_object& light = e.create_object("unitlight");
     light.set_position(v::unit_start + pb::vec2{0.0f, v::light_offset_y});
@@ -367,7 +367,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     m1.set_local_position(-v::muzzle_right);
     pb::game_object& receiver = e.create_object("dragreceiver", &u);
     receiver.add_component<pb::collider>(pb::collider_def{.radius = v::drag_receiver_radius, .is_trigger = true, .category = 0, .mask = 0});
-    receiver.add_component<unitchilddrag>();
+    auto& drag = receiver.add_component<unitchilddrag>();
     pb::game_object& turn = e.create_object("turnarrow", &u);
     turn.set_local_position({0.0f, 1.0f});
     turn.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/turn_arrow", .size = {0.6f, 0.6f}, .layer = 22});
@@ -377,6 +377,9 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     anchor.set_active(false);
 
     auto& uc = u.add_component<unitcontrol>();
+    uc.gmgrsc = &gm;
+    gm.unit = &uc;
+    drag.unitsc = &uc;
     uc.bulletpre = unit_bullet();
     uc.bulletparent = &bulletroot;
     uc.bulletstarts = {&m0, &m1};
@@ -394,9 +397,11 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     }
 }
 
-void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
+void build_monsters(pb::engine& e, gamemgr& gm, pb::game_object& moncanvas) {
     pb::game_object& mm = e.create_object("monstermgr");
     auto& mgr = mm.add_component<monstermgr>();
+    mgr.gmgrsc = &gm;
+    gm.monmgr = &mgr;
     mgr.set_execution_order(-30);
     mgr.moncanvas = &moncanvas;
     mgr.monhppre = monster_hpbar();
@@ -408,9 +413,11 @@ void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
         mgr.deatheffs[i] = &effect(e, "mondeatheff" + std::to_string(i), pb::particle_preset::burst);
 }
 
-void build_items(pb::engine& e) {
+void build_items(pb::engine& e, gamemgr& gm) {
     pb::game_object& im = e.create_object("itemmgr");
     auto& mgr = im.add_component<itemmgr>();
+    mgr.gmgrsc = &gm;
+    gm.items = &mgr;
     mgr.set_execution_order(-30);
     mgr.itempre = item();
     mgr.eff = &effect(e, "itemdropeff", pb::particle_preset::sparkle, &im);
@@ -503,15 +510,16 @@ void build(pb::engine& e) {
     pb::game_object& numcanvas = e.create_object("damagecanvas");
     numcanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 3});
 
-    build_monsters(e, moncanvas);
-    build_items(e);
+    build_monsters(e, gm, moncanvas);
+    build_items(e, gm);
     pb::game_object& dn = e.create_object("damagenummgr");
     auto& dm = dn.add_component<damagenummgr>();
     dm.set_execution_order(-30);
     dm.damagecanvas = &numcanvas;
     dm.damagepre = damage_number();
+    gm.numbers = &dm;
 
-    build_unit(e, uicanvas, moncanvas);
+    build_unit(e, gm, uicanvas, moncanvas);
     build_hud(e, gm, uicanvas);
     BuildBattlePopups(e);
 }

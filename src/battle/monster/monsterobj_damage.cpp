@@ -23,8 +23,7 @@ void monsterobj::SetDamage(int32_t num) {
     const int32_t d = battlerules::DamageRoll(num);
     nowhp = sat_sub(nowhp, d);
     const pb::vec2 p = owner().position();
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetDamageNum(d, {p.x, p.y + 0.2f}, true);
+    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetDamageNum(d, {p.x, p.y + 0.2f}, true);
     SetMonState(mon_damage);
     if (monhp) monhp->set_value(static_cast<float>(nowhp) / static_cast<float>(maxhp > 0 ? maxhp : 1), false);
     globalsingleton& g = globalsingleton::Instance();
@@ -39,13 +38,11 @@ void monsterobj::SetDamage(int32_t num) {
         nowindex >= 0 && nowindex < static_cast<int32_t>(g.defaultmonster.size()) ? g.defaultmonster[nowindex].defaultscore : 0;
     if (gmgrsc) gmgrsc->AddScore(kindscore);
     // The kill shows: a burst where the monster stood and its score over it.
-    if (pb::game_object* mm = pb::find_object("monstermgr"))
-        if (auto* mgr = mm->get_component<monstermgr>()) mgr->PlayDeathEff(p);
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetScorePop(kindscore, p);
-    if (pb::game_object* u = pb::find_object("unit")) {
+    if (gmgrsc && gmgrsc->monmgr) gmgrsc->monmgr->PlayDeathEff(p);
+    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetScorePop(kindscore, p);
+    if (unitcontrol* uc = gmgrsc ? gmgrsc->ActiveUnit() : nullptr) {
         g.CheckQuest(0, -1);
-        if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(7, uc->nowindex);
+        g.CheckQuest(7, uc->nowindex);
         g.CheckQuest(12, nowindex);
     }
     SetMonState(mon_dead);

@@ -57,6 +57,10 @@ void unitcontrol::awake() {
 
     for (int i = 0; i < 10; ++i) {
         pb::game_object& b = eng().instantiate(bulletpre, "unitbullet" + std::to_string(i), bulletparent);
+        if (auto* bo = b.get_component<bulletobj>()) {
+            bo->gmgrsc = gmgrsc;
+            bo->unitsc = this;
+        }
         b.set_active(false);
         bullets.push_back(&b);
     }
@@ -77,7 +81,6 @@ void unitcontrol::awake() {
 
     if (!g.ishighquality && sp) sp->set_tint(pb::color::white());
     g.nowscore = 0;
-    if (pb::game_object* gm = pb::find_object("gamemgr")) gmgrsc = gm->get_component<gamemgr>();
     if (gmgrsc) {
         gmgrsc->LoadSFX(sfxmgr::attack, g.nowunit);
         gmgrsc->LoadSFX(sfxmgr::damage, g.nowunit);
@@ -233,8 +236,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             shotstate = 2;
             HideAimLines();
             const pb::vec2 p = owner().position();
-            if (pb::game_object* dn = pb::find_object("damagenummgr"))
-                if (auto* d = dn->get_component<damagenummgr>()) d->SetDamageNum(monatk, {p.x, p.y + 0.2f}, false);
+            if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetDamageNum(monatk, {p.x, p.y + 0.2f}, false);
             if (rigid2d) {
                 rigid2d->set_type(pb::body_type::dynamic);
                 rigid2d->set_velocity({0.0f, 0.0f});

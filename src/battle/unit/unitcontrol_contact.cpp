@@ -185,8 +185,7 @@ void unitcontrol::ShowComboTag() {
     const auto& w = globalsingleton::Instance().battlewords;
     if (w.size() <= 4) return;
     const pb::vec2 p = owner().position();
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetTag(w[4], {p.x, p.y + 1.1f});
+    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetTag(w[4], {p.x, p.y + 1.1f});
 }
 
 void unitcontrol::SetWowCameraEff() {
