@@ -47,11 +47,6 @@ std::string with_separators(int32_t n) {
     return n < 0 ? "-" + out : out;
 }
 
-pausepopupbase* pause_popup() {
-    if (pb::game_object* q = pb::find_object("questCanvas")) return q->get_component<pausepopupbase>();
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,6 +131,10 @@ void gamemgr::SetLanguage() {
 // ---------------------------------------------------------------------------
 // Turn cycle
 // ---------------------------------------------------------------------------
+
+pausepopupbase* gamemgr::PausePopup() const {
+    return pausepopup && pausepopup->owner().active_in_hierarchy() && !pausepopup->owner().destroyed() ? pausepopup : nullptr;
+}
 
 unitcontrol* gamemgr::ActiveUnit() const {
     return unit && unit->owner().active_in_hierarchy() ? unit : nullptr;
@@ -466,7 +465,7 @@ bool gamemgr::isPausebtnRect() const {
 // allows, so whatever the order of back, pause, resume and app pause the
 // battle ends up paused behind its pause screen, or running.
 void gamemgr::OpenPause() {
-    pausepopupbase* p = pause_popup();
+    pausepopupbase* p = PausePopup();
     timescale::of(eng()).set(timescale::pause, 0.0f);
     closepause = false;
     const bool shown = !p || reopenpause || (p->IsPanelShowing() && !p->IsClosing());
@@ -482,7 +481,7 @@ void gamemgr::OpenPause() {
 
 void gamemgr::ClosePause() {
     reopenpause = false;
-    pausepopupbase* p = pause_popup();
+    pausepopupbase* p = PausePopup();
     if (p && p->IsPanelShowing() && !p->IsClosing()) {
         p->SetClosePopUp(0);
         if (p->IsPanelShowing() && !p->IsClosing()) {
@@ -496,7 +495,7 @@ void gamemgr::ClosePause() {
 }
 
 void gamemgr::SyncPause() {
-    pausepopupbase* p = pause_popup();
+    pausepopupbase* p = PausePopup();
     if (!p) return;
     if (reopenpause && !p->IsClosing()) {
         reopenpause = false;

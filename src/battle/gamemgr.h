@@ -23,6 +23,7 @@ class ui_text;
 class damagenummgr;
 class itemmgr;
 class monstermgr;
+class pausepopupbase;
 class unitcontrol;
 
 class gamemgr : public baseui {
@@ -46,6 +47,7 @@ public:
     unitcontrol* unit = nullptr;
     itemmgr* items = nullptr;
     damagenummgr* numbers = nullptr;
+    pausepopupbase* pausepopup = nullptr;  // the quest popup, the pause screen (it survives scene loads)
 
     // --- battle state ---
     int32_t score = 0;
@@ -138,6 +140,7 @@ private:
     void InfinityWaveStep();
     void ShowPortalAt(float x);
 
+    pausepopupbase* PausePopup() const;  // while its object is in play
     void UpdateReadyHint();
     void ShowReadyHint(int word, pb::color tint);
     void UpdateTutorial();

@@ -18,6 +18,7 @@
 #include "state/stagedata.h"
 #include "ui/timescale.h"
 #include "ui/weather.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ T* at(const std::vector<T*>& v, size_t i) {
 }
 
 messagepopupmgr* message_popup() {
-    pb::game_object* o = pb::find_object("messageCanvas");
+    pb::game_object* o = pb::find_object(objectnames::messagecanvas);
     return o ? o->get_component<messagepopupmgr>() : nullptr;
 }
 

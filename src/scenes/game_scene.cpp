@@ -31,6 +31,8 @@
 #include "battle/unit/unitbullet.h"
 #include "battle/unit/unitchilddrag.h"
 #include "battle/unit/unitcontrol.h"
+#include "ui/battlepopups.h"
+#include "ui/object_names.h"
 
 namespace gamescene {
 
@@ -331,7 +333,7 @@ void build_unit(pb::engine& e, gamemgr& gm, pb::game_object& uicanvas, pb::game_
     effs[4] = &effect(e, "uniteff_guard", pb::particle_preset::guard_block);
     for (int i = 5; i < 10; ++i) effs[static_cast<size_t>(i)] = &effect(e, "uniteff_wall" + std::to_string(i), pb::particle_preset::hit_spark, nullptr, 0.7f);
 
-    pb::game_object& u = e.create_object("unit");
+    pb::game_object& u = e.create_object(objectnames::unit);
     u.set_tag("Player");
     u.set_position(v::unit_start);
     u.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::unit_mass, .gravity_scale = v::unit_gravity_scale,
@@ -398,7 +400,7 @@ void build_unit(pb::engine& e, gamemgr& gm, pb::game_object& uicanvas, pb::game_
 }
 
 void build_monsters(pb::engine& e, gamemgr& gm, pb::game_object& moncanvas) {
-    pb::game_object& mm = e.create_object("monstermgr");
+    pb::game_object& mm = e.create_object(objectnames::monstermgr);
     auto& mgr = mm.add_component<monstermgr>();
     mgr.gmgrsc = &gm;
     gm.monmgr = &mgr;
@@ -414,7 +416,7 @@ void build_monsters(pb::engine& e, gamemgr& gm, pb::game_object& moncanvas) {
 }
 
 void build_items(pb::engine& e, gamemgr& gm) {
-    pb::game_object& im = e.create_object("itemmgr");
+    pb::game_object& im = e.create_object(objectnames::itemmgr);
     auto& mgr = im.add_component<itemmgr>();
     mgr.gmgrsc = &gm;
     gm.items = &mgr;
@@ -498,8 +500,9 @@ void build(pb::engine& e) {
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 
-    pb::game_object& gmobj = e.create_object("gamemgr");
+    pb::game_object& gmobj = e.create_object(objectnames::gamemgr);
     auto& gm = gmobj.add_component<gamemgr>();
+    if (pb::game_object* q = e.find(objectnames::questcanvas)) gm.pausepopup = q->get_component<pausepopupbase>();
 
     build_world(e, gm);
 
@@ -512,7 +515,7 @@ void build(pb::engine& e) {
 
     build_monsters(e, gm, moncanvas);
     build_items(e, gm);
-    pb::game_object& dn = e.create_object("damagenummgr");
+    pb::game_object& dn = e.create_object(objectnames::damagenummgr);
     auto& dm = dn.add_component<damagenummgr>();
     dm.set_execution_order(-30);
     dm.damagecanvas = &numcanvas;

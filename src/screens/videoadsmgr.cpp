@@ -6,6 +6,7 @@
 #include "screens/permissionmgr.h"
 #include "state/globalsingleton.h"
 #include "ui/timescale.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const char* const k_videoerror[] = {
 }  // namespace
 
 void videoadsmgr::ShowVideoError() {
-    pb::game_object* canvas = eng().find("messageCanvas");
+    pb::game_object* canvas = eng().find(objectnames::messagecanvas);
     auto* popup = canvas ? canvas->get_component<messagepopupmgr>() : nullptr;
     if (!popup) return;
     const int32_t l = globalsingleton::Instance().ltype;
@@ -81,9 +82,9 @@ void videoadsmgr::HandleShowResult(pb::video_result result) {
 
 videoadsmgr& EnsureVideoRequester(pb::engine& e) {
     for (pb::game_object* o : e.objects())
-        if (o->name() == "videoadsmgr")
+        if (o->name() == objectnames::videoadsmgr)
             if (auto* v = o->get_component<videoadsmgr>()) return *v;
-    pb::game_object& o = e.create_object("videoadsmgr");
+    pb::game_object& o = e.create_object(objectnames::videoadsmgr);
     // The permission request rides along: it starts once, as soon as the game runs.
     o.add_component<permissionmgr>();
     return o.add_component<videoadsmgr>();

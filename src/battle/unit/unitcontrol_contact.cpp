@@ -19,6 +19,7 @@
 #include "ui/battlepopups.h"
 #include "ui/timescale.h"
 #include "battle/unit/unitcontrol.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void unitcontrol::on_contact_begin(const pb::contact_info& c) {
                 break;
             case itemobj::item_ad:
                 g.rewardtype = 1;
-                if (pb::game_object* v = pb::find_object("videoadsmgr"))
+                if (pb::game_object* v = pb::find_object(objectnames::videoadsmgr))
                     if (auto* req = v->get_component<videorequesterbase>()) req->ShowRewardedAd(0);
                 break;
         }
@@ -141,11 +142,11 @@ void unitcontrol::SetDamage(int32_t atk) {
     firsttick = 0.0f;
     isidle1 = true;
     if (alivecount == 1) {
-        if (pb::game_object* o = pb::find_object("alivepopupmgr"))
+        if (pb::game_object* o = pb::find_object(objectnames::alivepopup))
             if (auto* p = o->get_component<baseui>()) p->SetOpenPopUp();
         alivecount = 0;
     } else if (alivecount == 0) {
-        if (pb::game_object* o = pb::find_object("gameoverpopup"))
+        if (pb::game_object* o = pb::find_object(objectnames::gameoverpopup))
             if (auto* p = o->get_component<resultpopupbase>()) {
                 p->isclear = false;
                 p->SetOpenPopUp();
