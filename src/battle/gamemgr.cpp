@@ -541,7 +541,7 @@ void gamemgr::AddScore(int32_t num) {
     // show it, and a shot still in flight must not raise it behind them.
     if (unitcontrol* u = ActiveUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
     score = sat_add(score, num);
-    if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
+    events.report({.what = battle_event::score, .value = score});
     g.nowscore = score;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battleevents.h"
 #include "platform/color.h"
 #include "platform/engine.h"
 #include "ui/baseui.h"
@@ -48,6 +49,8 @@ public:
     itemmgr* items = nullptr;
     damagenummgr* numbers = nullptr;
     pausepopupbase* pausepopup = nullptr;  // the quest popup, the pause screen (it survives scene loads)
+    // Hits, kills, combos and the score, for the HUD and the damage numbers (wired by the scene).
+    battleevents events;
 
     // --- battle state ---
     int32_t score = 0;

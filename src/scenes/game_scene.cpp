@@ -521,6 +521,11 @@ void build(pb::engine& e) {
     dm.damagecanvas = &numcanvas;
     dm.damagepre = damage_number();
     gm.numbers = &dm;
+    gm.events.listen([&dm](const battle_event& ev) { dm.Consume(ev); });
+    // The HUD's score.
+    gm.events.listen([&gm](const battle_event& ev) {
+        if (ev.what == battle_event::score && !gm.texts.empty() && gm.texts[0]) gm.texts[0]->set_text(std::to_string(ev.value));
+    });
 
     build_unit(e, gm, uicanvas, moncanvas);
     build_hud(e, gm, uicanvas);

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "battle/battlerules.h"
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "scenes/game_values.h"
 #include "battle/monster/monsterobj.h"
@@ -23,7 +22,7 @@ void monsterobj::SetDamage(int32_t num) {
     const int32_t d = battlerules::DamageRoll(num);
     nowhp = sat_sub(nowhp, d);
     const pb::vec2 p = owner().position();
-    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetDamageNum(d, {p.x, p.y + 0.2f}, true);
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::monster_hurt, .value = d, .at = {p.x, p.y + 0.2f}});
     SetMonState(mon_damage);
     if (monhp) monhp->set_value(static_cast<float>(nowhp) / static_cast<float>(maxhp > 0 ? maxhp : 1), false);
     globalsingleton& g = globalsingleton::Instance();
@@ -39,7 +38,7 @@ void monsterobj::SetDamage(int32_t num) {
     if (gmgrsc) gmgrsc->AddScore(kindscore);
     // The kill shows: a burst where the monster stood and its score over it.
     if (gmgrsc && gmgrsc->monmgr) gmgrsc->monmgr->PlayDeathEff(p);
-    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetScorePop(kindscore, p);
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::monster_killed, .value = kindscore, .at = p});
     if (unitcontrol* uc = gmgrsc ? gmgrsc->ActiveUnit() : nullptr) {
         g.CheckQuest(0, -1);
         g.CheckQuest(7, uc->nowindex);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "platform/camera.h"
 #include "platform/camera_effects.h"
@@ -236,7 +235,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             shotstate = 2;
             HideAimLines();
             const pb::vec2 p = owner().position();
-            if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetDamageNum(monatk, {p.x, p.y + 0.2f}, false);
+            if (gmgrsc) gmgrsc->events.report({.what = battle_event::unit_hurt, .value = monatk, .at = {p.x, p.y + 0.2f}});
             if (rigid2d) {
                 rigid2d->set_type(pb::body_type::dynamic);
                 rigid2d->set_velocity({0.0f, 0.0f});

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "battle/battlerules.h"
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
 #include "battle/monster/monsterobj.h"
@@ -183,10 +182,8 @@ void unitcontrol::SetWallEff(pb::vec2 pos) {
 }
 
 void unitcontrol::ShowComboTag() {
-    const auto& w = globalsingleton::Instance().battlewords;
-    if (w.size() <= 4) return;
     const pb::vec2 p = owner().position();
-    if (gmgrsc && gmgrsc->numbers) gmgrsc->numbers->SetTag(w[4], {p.x, p.y + 1.1f});
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::combo, .at = {p.x, p.y + 1.1f}});
 }
 
 void unitcontrol::SetWowCameraEff() {
