@@ -418,6 +418,15 @@ bool gamemgr::IsOver() const {
     return u && u->unitstate == unitcontrol::unit_dead;
 }
 
+bool gamemgr::UnitDead() const {
+    unitcontrol* u = ActiveUnit();
+    return u && u->unitstate == unitcontrol::unit_dead;
+}
+
+void gamemgr::ReviveUnit() {
+    if (unitcontrol* u = ActiveUnit()) u->AliveUnit();
+}
+
 bool gamemgr::IsPlayerTurnReady() const {
     unitcontrol* u = ActiveUnit();
     return !ispaused && globalsingleton::Instance().tstate == globalsingleton::game_myturn && u &&

@@ -117,6 +117,9 @@ public:
     // The unit while its object is in play (null once it is hidden), as the
     // other parts of the battle see it.
     unitcontrol* ActiveUnit() const;
+    // For the revive offer: the unit is dead; bring it back at full health.
+    bool UnitDead() const;
+    void ReviveUnit();
 
     // Stage row of this battle (campaign), clamped into the table.
     int32_t StageIndex() const { return stageindex; }

@@ -10,7 +10,6 @@
 #include "screens/messagemgr.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
-#include "battle/unit/unitcontrol.h"
 #include "ui/object_names.h"
 
 namespace {
@@ -37,9 +36,9 @@ public:
     std::shared_ptr<alivepopupmgr::video_watch> watch;
 };
 
-unitcontrol* find_unit() {
-    pb::game_object* o = pb::find_object(objectnames::unit);
-    return o ? o->get_component<unitcontrol>() : nullptr;
+gamemgr* find_battle() {
+    pb::game_object* o = pb::find_object(objectnames::gamemgr);
+    return o ? o->get_component<gamemgr>() : nullptr;
 }
 
 }  // namespace
@@ -51,8 +50,8 @@ bool alivepopupmgr::ResultOpen() {
 }
 
 bool alivepopupmgr::UnitDead() {
-    unitcontrol* u = find_unit();
-    return u && u->unitstate == unitcontrol::unit_dead;
+    gamemgr* gm = find_battle();
+    return gm && gm->UnitDead();
 }
 
 void alivepopupmgr::OpenDefeat() {
@@ -105,9 +104,10 @@ void alivepopupmgr::ReviveByCash() {
         return;
     }
     g.totalcash -= k_revivecost;
-    if (unitcontrol* u = find_unit()) u->AliveUnit();
-    if (pb::game_object* o = pb::find_object(objectnames::gamemgr))
-        if (auto* gm = o->get_component<gamemgr>()) gm->ResetCashText();
+    if (gamemgr* gm = find_battle()) {
+        gm->ReviveUnit();
+        gm->ResetCashText();
+    }
     Close();
 }
 
