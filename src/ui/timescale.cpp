@@ -10,7 +10,9 @@ timescale& timescale::of(pb::engine& e) {
 void timescale::set(hold h, float scale) {
     bool any = false;
     for (const slot& s : holds_) any = any || s.on;
-    if (!any) free_ = e_.time().scale;
+    // A scale of 0 found here is a freeze of its own (a video shown without a
+    // hold), which gives its scale back itself: time outside the holds runs.
+    if (!any) free_ = e_.time().scale > 0.0f ? e_.time().scale : 1.0f;
     holds_[h] = {true, scale};
     apply();
 }

@@ -9,7 +9,7 @@
 //
 // With no hold on, time runs at the scale it had when the first hold came on:
 // 1 in play, as nothing else in the game writes the scale; a script or test
-// that set its own scale gets it back.
+// that set its own (non-zero) scale gets it back.
 //
 // One per engine, found with timescale::of(); its holds are dropped when a
 // scene unloads, as the engine then sets the scale back to 1.

@@ -176,6 +176,12 @@ TEST(TimeScale, WithNoHoldTimeRunsAtTheScaleFoundBeforeTheFirst) {
     EXPECT_FLOAT_EQ(h.eng().time().scale, 0.01f);
     ts.release(timescale::hitstop);
     EXPECT_FLOAT_EQ(h.eng().time().scale, 0.5f);
+
+    // A freeze found there is not kept: it is someone else's to end.
+    h.eng().time().scale = 0.0f;
+    ts.set(timescale::hitstop, 0.01f);
+    ts.release(timescale::hitstop);
+    EXPECT_FLOAT_EQ(h.eng().time().scale, 1.0f);
 }
 
 }  // namespace
