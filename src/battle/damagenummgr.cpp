@@ -5,6 +5,7 @@
 
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
+#include "state/globalsingleton.h"
 
 void damagenummgr::start() {
     damagelist.clear();
@@ -91,4 +92,18 @@ pb::routine damagenummgr::HideE(pb::ui_text* slot, uint32_t shown) {
     co_await pb::wait_seconds(1.0f);
     for (size_t i = 0; i < damagelist.size(); ++i)
         if (damagelist[i] == slot && generation[i] == shown) slot->owner().set_active(false);
+}
+
+void damagenummgr::Consume(const battle_event& e) {
+    switch (e.what) {
+        case battle_event::unit_hurt: SetDamageNum(e.value, e.at, false); break;
+        case battle_event::monster_hurt: SetDamageNum(e.value, e.at, true); break;
+        case battle_event::monster_killed: SetScorePop(e.value, e.at); break;
+        case battle_event::combo: {
+            const auto& w = globalsingleton::Instance().battlewords;
+            if (w.size() > 4) SetTag(w[4], e.at);
+            break;
+        }
+        case battle_event::score: break;
+    }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battleevents.h"
 #include "platform/core/behaviour.h"
 #include "platform/base/color.h"
 #include "platform/core/engine.h"
@@ -27,6 +28,8 @@ public:
     // position, from a pool of its own beside the ten damage numbers.
     void SetScorePop(int32_t score, pb::vec2 pos);
     void SetTag(const std::string& text, pb::vec2 pos);
+    // Shows what a battle event calls for: a hit's number, a kill's score, the combo's tag.
+    void Consume(const battle_event& e);
     void start() override;
 
     std::vector<pb::ui_text*> poplist;  // the pops' slots, named "pop0" ...

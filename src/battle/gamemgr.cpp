@@ -1,6 +1,7 @@
 #include "battle/gamemgr.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "battle/itemmgr.h"
@@ -19,6 +20,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitbullet.h"
 #include "battle/unit/unitcontrol.h"
 
@@ -46,11 +48,6 @@ std::string with_separators(int32_t n) {
     return n < 0 ? "-" + out : out;
 }
 
-pausepopupbase* pause_popup() {
-    if (pb::game_object* q = pb::find_object("questCanvas")) return q->get_component<pausepopupbase>();
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -62,7 +59,8 @@ void gamemgr::start() {
     // The result popup may show an interstitial after an endless battle: ask for one now.
     if (pb::interstitial_ads* ads = pb::services().interstitial.get()) ads->load();
     baseui::start();
-    if (pb::game_object* m = pb::find_object("monstermgr")) monmgr = m->get_component<monstermgr>();
+    // The scene wires its parts before play; a battle without them is a broken scene.
+    assert(unit && monmgr && items && numbers);
     if (g.gmode == globalsingleton::campain_mode) {
         const int32_t stages = static_cast<int32_t>(g.defaultstage.size());
         stageindex = std::clamp(g.nowstage, 0, std::max(0, stages - 1));
@@ -131,13 +129,16 @@ void gamemgr::SetLanguage() {
 // Turn cycle
 // ---------------------------------------------------------------------------
 
-unitcontrol* gamemgr::FindUnit() const {
-    pb::game_object* u = pb::find_object("unit");
-    return u ? u->get_component<unitcontrol>() : nullptr;
+pausepopupbase* gamemgr::PausePopup() const {
+    return pausepopup && pausepopup->owner().active_in_hierarchy() && !pausepopup->owner().destroyed() ? pausepopup : nullptr;
+}
+
+unitcontrol* gamemgr::ActiveUnit() const {
+    return unit && unit->owner().active_in_hierarchy() ? unit : nullptr;
 }
 
 void gamemgr::TurnText(bool ismyturn, bool myturnend) {
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (!u) return;
     u->TurnArrowActive(ismyturn && !myturnend);
 }
@@ -162,14 +163,14 @@ void gamemgr::EndMyAttack(uint32_t token) {
     }
     // An end that no longer counts (forced over, or nothing pending): the
     // turn may still move on if nothing else is under way.
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (myatkcount <= 0 && u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
 }
 
 void gamemgr::DelMyAttackCount() {
     myatkcount = std::max(0, myatkcount - 1);
     if (myatkcount > 0) return;
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (u && u->unitstate == unitcontrol::unit_idle) isenemyattck = true;
 }
 
@@ -204,11 +205,9 @@ void gamemgr::NowNonEnemy() {
 
 void gamemgr::TurnEnd() {
     globalsingleton& g = globalsingleton::Instance();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     if (!u) return;
     if (u->ukind == unitcontrol::unit_4) u->AddUnitHP(1);
-    itemmgr* items = nullptr;
-    if (pb::game_object* im = pb::find_object("itemmgr")) items = im->get_component<itemmgr>();
     if (monmgr && !monmgr->IsAliveMonster() && !IsMonsterPortal() && items) items->ItemCreate(true);
     ++totalturncount;
     if (texts.size() > 3 && texts[3]) texts[3]->set_text(word(12) + "  :  " + std::to_string(totalturncount));
@@ -284,7 +283,7 @@ void gamemgr::update() {
         if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
     } else if (g.tstate == globalsingleton::game_myturn) {
         // A unit that cannot take aim (resting somewhere no landing rule holds) is put to rest.
-        unitcontrol* u = FindUnit();
+        unitcontrol* u = ActiveUnit();
         if (u && u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
             settletick += dt;
             if (settletick >= gamevalues::settle_cap_seconds) SettleEverything();
@@ -304,7 +303,7 @@ void gamemgr::update() {
 void gamemgr::UpdateUnitMarker() {
     if (!unitmarker || !unitmarker->owner().parent()) return;
     pb::game_object& marker = *unitmarker->owner().parent();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     auto* r = marker.get_component<pb::ui_rect>();
     pb::canvas* c = r ? r->owner_canvas() : nullptr;
     bool hidden = false;
@@ -325,7 +324,7 @@ void gamemgr::UpdateReadyHint() {
     if (!readyhint) return;
     const globalsingleton& g = globalsingleton::Instance();
     const pb::input_state& in = eng().input();
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     const bool ready = IsPlayerTurnReady();
     if (in.pointer_began() && !ispaused && !ready && u && !IsOver()) {
         const bool inflight = u->unitstate == unitcontrol::unit_jumping || u->unitstate == unitcontrol::unit_attackready ||
@@ -375,7 +374,7 @@ void gamemgr::ShowReadyHint(int word, pb::color tint) {
 void gamemgr::UpdateTutorial() {
     if (!tuto || !tuto->owner().active_self()) return;
     const globalsingleton& g = globalsingleton::Instance();
-    if (unitcontrol* u = FindUnit()) {
+    if (unitcontrol* u = ActiveUnit()) {
         if (g.tstate != globalsingleton::game_myturn) tutolaunched = true;
         if (u->unitstate == unitcontrol::unit_attackready || u->unitstate == unitcontrol::unit_attack) tutofired = true;
     }
@@ -390,7 +389,7 @@ void gamemgr::UpdateTutorial() {
 
 void gamemgr::SettleEverything() {
     settletick = 0.0f;
-    if (unitcontrol* u = FindUnit()) {
+    if (unitcontrol* u = ActiveUnit()) {
         if (u->unitstate != unitcontrol::unit_idle && u->unitstate != unitcontrol::unit_dead) {
             PB_LOG_DEBUG("the unit did not come to rest in %.0f s; putting it to rest", gamevalues::settle_cap_seconds);
             u->ForceRest();
@@ -412,12 +411,21 @@ void gamemgr::SettleEverything() {
 
 bool gamemgr::IsOver() const {
     if (iscleared) return true;
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     return u && u->unitstate == unitcontrol::unit_dead;
 }
 
+bool gamemgr::UnitDead() const {
+    unitcontrol* u = ActiveUnit();
+    return u && u->unitstate == unitcontrol::unit_dead;
+}
+
+void gamemgr::ReviveUnit() {
+    if (unitcontrol* u = ActiveUnit()) u->AliveUnit();
+}
+
 bool gamemgr::IsPlayerTurnReady() const {
-    unitcontrol* u = FindUnit();
+    unitcontrol* u = ActiveUnit();
     return !ispaused && globalsingleton::Instance().tstate == globalsingleton::game_myturn && u &&
            u->unitstate == unitcontrol::unit_idle;
 }
@@ -463,8 +471,8 @@ bool gamemgr::isPausebtnRect() const {
 // allows, so whatever the order of back, pause, resume and app pause the
 // battle ends up paused behind its pause screen, or running.
 void gamemgr::OpenPause() {
-    pausepopupbase* p = pause_popup();
-    eng().time().scale = 0.0f;
+    pausepopupbase* p = PausePopup();
+    timescale::of(eng()).set(timescale::pause, 0.0f);
     closepause = false;
     const bool shown = !p || reopenpause || (p->IsPanelShowing() && !p->IsClosing());
     if (ispaused && shown) return;
@@ -479,7 +487,7 @@ void gamemgr::OpenPause() {
 
 void gamemgr::ClosePause() {
     reopenpause = false;
-    pausepopupbase* p = pause_popup();
+    pausepopupbase* p = PausePopup();
     if (p && p->IsPanelShowing() && !p->IsClosing()) {
         p->SetClosePopUp(0);
         if (p->IsPanelShowing() && !p->IsClosing()) {
@@ -488,12 +496,12 @@ void gamemgr::ClosePause() {
         }
     }
     closepause = false;
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).resume();
     ispaused = false;
 }
 
 void gamemgr::SyncPause() {
-    pausepopupbase* p = pause_popup();
+    pausepopupbase* p = PausePopup();
     if (!p) return;
     if (reopenpause && !p->IsClosing()) {
         reopenpause = false;
@@ -517,7 +525,7 @@ void gamemgr::late_update() {
     SyncPause();
     // Whatever set the time scale this frame (a rewarded video that ended and
     // restored the scale it found), time stands still behind the pause screen.
-    if (ispaused) eng().time().scale = 0.0f;
+    if (ispaused) timescale::of(eng()).set(timescale::pause, 0.0f);
 }
 
 void gamemgr::ButtonFuntion(const std::string& btnname, const std::string&) {
@@ -537,9 +545,9 @@ void gamemgr::AddScore(int32_t num) {
     g.totalmonsterkill = sat_add(g.totalmonsterkill, 1);
     // Once the unit is dead the score stands: the revive offer and the result
     // show it, and a shot still in flight must not raise it behind them.
-    if (unitcontrol* u = FindUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
+    if (unitcontrol* u = ActiveUnit(); u && u->unitstate == unitcontrol::unit_dead) return;
     score = sat_add(score, num);
-    if (!texts.empty() && texts[0]) texts[0]->set_text(std::to_string(score));
+    events.report({.what = battle_event::score, .value = score});
     g.nowscore = score;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battleevents.h"
 #include "platform/base/color.h"
 #include "platform/core/engine.h"
 #include "state/reward_targets.h"
@@ -21,7 +22,10 @@ class sprite;
 class ui_image;
 class ui_text;
 }  // namespace pb
+class damagenummgr;
+class itemmgr;
 class monstermgr;
+class pausepopupbase;
 class unitcontrol;
 
 class gamemgr : public baseui, public reward_cash_view {
@@ -39,6 +43,16 @@ public:
     pb::ui_image* unitmarker = nullptr;  // the unit's face in a ring (its parent) under the top panel while it flies behind it
     float hudheight = 104.0f;            // canvas units the top panel covers
 
+    // --- the battle's parts, wired once by the scene (start() asserts them) ---
+    // The unit, the monsters, the projectiles and the items reach each other
+    // and the damage numbers through these.
+    unitcontrol* unit = nullptr;
+    itemmgr* items = nullptr;
+    damagenummgr* numbers = nullptr;
+    pausepopupbase* pausepopup = nullptr;  // the quest popup, the pause screen (it survives scene loads)
+    // Hits, kills, combos and the score, for the HUD and the damage numbers (wired by the scene).
+    battleevents events;
+
     // --- battle state ---
     int32_t score = 0;
     int32_t mapnum = 0;
@@ -49,7 +63,7 @@ public:
     int32_t enemyatkcount = 0;
     int32_t myatkcount = 0;
     bool isenemyattck = false;
-    monstermgr* monmgr = nullptr;
+    monstermgr* monmgr = nullptr;  // wired by the scene with the parts above
     float moncreatexpos = 0.0f;
     int32_t itemcreatecool = 7;
     float enemyturntick = 0.0f;
@@ -101,6 +115,13 @@ public:
     // The battle waits for a drag: the player's turn with the unit idle.
     bool IsPlayerTurnReady() const;
 
+    // The unit while its object is in play (null once it is hidden), as the
+    // other parts of the battle see it.
+    unitcontrol* ActiveUnit() const;
+    // For the revive offer: the unit is dead; bring it back at full health.
+    bool UnitDead() const;
+    void ReviveUnit();
+
     // Stage row of this battle (campaign), clamped into the table.
     int32_t StageIndex() const { return stageindex; }
 
@@ -126,6 +147,7 @@ private:
     void InfinityWaveStep();
     void ShowPortalAt(float x);
 
+    pausepopupbase* PausePopup() const;  // while its object is in play
     void UpdateReadyHint();
     void ShowReadyHint(int word, pb::color tint);
     void UpdateTutorial();
@@ -136,7 +158,6 @@ private:
     void TogglePauseByBack();
     void WarningTurn();
     void SettleEverything();
-    unitcontrol* FindUnit() const;
     void StartEnemyTurn();
 
     pb::routine EnemyAttackE(uint32_t turn);

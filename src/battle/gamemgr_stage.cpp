@@ -16,6 +16,7 @@
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
 #include "ui/weather.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void gamemgr::CheckGameClear() {
     const stagedata* row = stage_row(stageindex);
     if (!row || iscleared || monsterdeadcount < wave_count(*row)) return;
     iscleared = true;
-    if (pb::game_object* o = pb::find_object("gameoverpopup"))
+    if (pb::game_object* o = pb::find_object(objectnames::gameoverpopup))
         if (auto* p = o->get_component<resultpopupbase>()) {
             p->isclear = true;
             p->SetOpenPopUp();

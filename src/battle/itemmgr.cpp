@@ -10,6 +10,7 @@ void itemmgr::start() {
     itemlist.clear();
     for (int i = 0; i < Constants::TOTALITEM; ++i) {
         pb::game_object& it = eng().instantiate(itempre, "item" + std::to_string(i), &owner());
+        if (auto* io = it.get_component<itemobj>()) io->gmgrsc = gmgrsc;
         it.set_active(false);
         itemlist.push_back(&it);
     }

@@ -9,10 +9,13 @@ namespace pb {
 class particle_emitter;
 }
 
+class gamemgr;
+
 class itemmgr : public pb::behaviour {
 public:
     pb::particle_emitter* eff = nullptr;  // scene value: played where an item drops
     pb::prefab itempre;                   // scene value
+    gamemgr* gmgrsc = nullptr;            // wired by the scene; passed on to each item
 
     std::vector<pb::game_object*> itemlist;
 

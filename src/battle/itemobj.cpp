@@ -37,11 +37,9 @@ void itemobj::init(bool iscash) {
 
 int32_t itemobj::getitem() {
     if (itype == item_cash) {
-        if (pb::game_object* g = pb::find_object("gamemgr"))
-            if (auto* gm = g->get_component<gamemgr>()) gm->AddCash();
+        if (gmgrsc) gmgrsc->AddCash();
     } else if (itype == item_hp) {
-        if (pb::game_object* u = pb::find_object("unit"))
-            if (auto* uc = u->get_component<unitcontrol>()) uc->AddUnitHP(0);
+        if (unitcontrol* uc = gmgrsc ? gmgrsc->ActiveUnit() : nullptr) uc->AddUnitHP(0);
     }
     if (eff) {
         eff->owner().set_active(true);

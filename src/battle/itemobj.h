@@ -12,6 +12,8 @@ class particle_emitter;
 class sprite;
 }  // namespace pb
 
+class gamemgr;
+
 class itemobj : public pb::behaviour {
 public:
     enum ITEMTYPE : int32_t { item_hp = 0, item_cash = 1, item_ad = 2 };
@@ -23,6 +25,7 @@ public:
     pb::particle_emitter* eff = nullptr;
     ITEMTYPE itype = item_hp;
     pb::sprite* sp = nullptr;
+    gamemgr* gmgrsc = nullptr;  // wired by the item manager
 
     void init(bool iscash);
     int32_t getitem();

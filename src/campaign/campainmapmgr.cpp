@@ -9,6 +9,7 @@
 #include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
+#include "ui/object_names.h"
 
 void campainmapmgr::start() {
     const pb::game_object& o = owner();
@@ -26,7 +27,7 @@ void campainmapmgr::update() {
     globalsingleton& g = globalsingleton::Instance();
     if (g.realwstate != globalsingleton::real_run) return;
     const pb::game_object& o = owner();
-    const pb::game_object* screen = pb::find_object("campainmgr");
+    const pb::game_object* screen = pb::find_object(objectnames::campainmgr);
     const campainmgr* walk = screen ? screen->get_component<campainmgr>() : nullptr;
     // Never past the arrival: a hurried walk ends where an unhurried one does.
     const float step = std::min(eng().time().delta * scrollspeed * (walk ? walk->walkpace : 1.0f), std::max(walklength, 0.0f));
@@ -49,7 +50,7 @@ void campainmapmgr::update() {
             sprites[0]->set_picture(after ? "campainmap/" + std::to_string(after->worldbgkind) : sprites[2]->picture());
     }
     g.realwstate = globalsingleton::real_stop;
-    if (pb::game_object* m = pb::find_object("campainmgr"))
+    if (pb::game_object* m = pb::find_object(objectnames::campainmgr))
         if (auto* mgr = m->get_component<campainmgr>()) {
             mgr->LoadUnitIdle();
             mgr->SetBottom(true);

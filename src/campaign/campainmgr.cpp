@@ -16,7 +16,9 @@
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
+#include "ui/timescale.h"
 #include "ui/weather.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ T* at(const std::vector<T*>& v, size_t i) {
 }
 
 messagepopupmgr* message_popup() {
-    pb::game_object* o = pb::find_object("messageCanvas");
+    pb::game_object* o = pb::find_object(objectnames::messagecanvas);
     return o ? o->get_component<messagepopupmgr>() : nullptr;
 }
 
@@ -111,7 +113,7 @@ void campainmgr::start() {
 void campainmgr::update() {
     pb::time_state& time = eng().time();
     // Physics follows the time scale, so knocked monsters fly in slow motion too.
-    time.fixed_delta = time.scale * 0.02f;
+    timescale::of(eng()).apply_fixed_step();
     globalsingleton& g = globalsingleton::Instance();
     tick += time.delta;
     if (tick >= k_walkdelay) {
@@ -304,7 +306,7 @@ void campainmgr::LoadUnitAttack() {
 }
 
 void campainmgr::SetDamageCameraEff() {
-    eng().time().scale = k_slowscale;
+    timescale::of(eng()).set(timescale::hitstop, k_slowscale);
     if (cfeqsc) cfeqsc->enable();
     start_routine(HideDamageCameraEffE());
 }
@@ -312,5 +314,5 @@ void campainmgr::SetDamageCameraEff() {
 pb::routine campainmgr::HideDamageCameraEffE() {
     co_await pb::wait_seconds(k_slowtime);
     if (cfeqsc) cfeqsc->disable();
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).release(timescale::hitstop);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/tween.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
+#include "ui/object_names.h"
 
 void campainmonstermgr::start() {
     const pb::game_object& o = owner();
@@ -32,7 +33,7 @@ void campainmonstermgr::start() {
 void campainmonstermgr::update() {
     if (globalsingleton::Instance().realwstate != globalsingleton::real_run) return;
     const pb::game_object& o = owner();
-    const pb::game_object* m = pb::find_object("campainmgr");
+    const pb::game_object* m = pb::find_object(objectnames::campainmgr);
     const campainmgr* mgr = m ? m->get_component<campainmgr>() : nullptr;
     const float step = eng().time().delta * scrollspeed * (mgr ? mgr->walkpace : 1.0f);
     for (size_t i = 0; i < o.child_count(); ++i) {
@@ -61,7 +62,7 @@ void campainmonstermgr::Knock(pb::game_object& mob) {
         tw->restart();
     }
     ++knocked;
-    if (pb::game_object* m = pb::find_object("campainmgr"))
+    if (pb::game_object* m = pb::find_object(objectnames::campainmgr))
         if (auto* mgr = m->get_component<campainmgr>()) mgr->SetDamageCameraEff();
     PlaySFX(sfxmgr::combo);
 }

@@ -26,6 +26,7 @@
 #include "ui/particle_presets.h"
 #include "ui/scrollmgr.h"
 #include "ui/sfxmgr.h"
+#include "ui/object_names.h"
 
 namespace campaignscene {
 
@@ -166,7 +167,7 @@ nlohmann::ordered_json campaign_section() {
     using json = nlohmann::ordered_json;
     if (!pb::engine::exists()) return json::object();
     const pb::engine& e = pb::engine::current();
-    pb::game_object* o = e.find("campainmgr");
+    pb::game_object* o = e.find(objectnames::campainmgr);
     auto* cm = o ? o->get_component<campainmgr>() : nullptr;
     if (!cm) return json::object();
     const globalsingleton& g = globalsingleton::Instance();
@@ -230,7 +231,7 @@ void build(pb::engine& e) {
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 
-    pb::game_object& cmobj = e.create_object("campainmgr");
+    pb::game_object& cmobj = e.create_object(objectnames::campainmgr);
     auto& cm = cmobj.add_component<campainmgr>();
     build_world(e, cm);
 

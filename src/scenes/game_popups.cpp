@@ -14,6 +14,7 @@
 #include "scenes/ui_build.h"
 #include "screens/alivepopupmgr.h"
 #include "screens/gameoverpopup.h"
+#include "ui/object_names.h"
 
 namespace gamescene {
 
@@ -53,7 +54,7 @@ pb::ui_button& pill(pb::game_object& parent, const std::string& name, pb::vec2 c
 }
 
 void build_revive(pb::engine& e, pb::game_object& canvas) {
-    auto& mgr = e.create_object("alivepopupmgr").add_component<alivepopupmgr>();
+    auto& mgr = e.create_object(objectnames::alivepopup).add_component<alivepopupmgr>();
     pb::game_object* bg = nullptr;
     pb::game_object& panel = popup_panel(canvas, "alivepanel", bg);
     mgr.popuppanel = &panel;
@@ -70,7 +71,7 @@ void build_revive(pb::engine& e, pb::game_object& canvas) {
 }
 
 void build_result(pb::engine& e, pb::game_object& canvas) {
-    auto& mgr = e.create_object("gameoverpopup").add_component<gameoverpopup>();
+    auto& mgr = e.create_object(objectnames::gameoverpopup).add_component<gameoverpopup>();
     pb::game_object* bg = nullptr;
     pb::game_object& panel = popup_panel(canvas, "resultpanel", bg);
     mgr.popuppanel = &panel;

@@ -33,6 +33,8 @@
 #include "battle/unit/unitbullet.h"
 #include "battle/unit/unitchilddrag.h"
 #include "battle/unit/unitcontrol.h"
+#include "ui/battlepopups.h"
+#include "ui/object_names.h"
 
 namespace gamescene {
 
@@ -291,7 +293,7 @@ void build_world(pb::engine& e, gamemgr& gm) {
     portal.set_active(false);
 }
 
-void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcanvas) {
+void build_unit(pb::engine& e, gamemgr& gm, pb::game_object& uicanvas, pb::game_object& hpcanvas) {
     pb::game_object& bulletroot = e.create_object("unitbullets");
     pb::game_object& light = e.create_object("unitlight");
     light.set_position(v::unit_start + pb::vec2{0.0f, v::light_offset_y});
@@ -306,7 +308,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     effs[4] = &effect(e, "uniteff_guard", pb::particle_preset::guard_block);
     for (int i = 5; i < 10; ++i) effs[static_cast<size_t>(i)] = &effect(e, "uniteff_wall" + std::to_string(i), pb::particle_preset::hit_spark, nullptr, 0.7f);
 
-    pb::game_object& u = e.create_object("unit");
+    pb::game_object& u = e.create_object(objectnames::unit);
     u.set_tag("Player");
     u.set_position(v::unit_start);
     u.add_component<pb::rigid_body>(pb::rigid_body_def{.mass = v::unit_mass, .gravity_scale = v::unit_gravity_scale,
@@ -342,7 +344,7 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     m1.set_local_position(-v::muzzle_right);
     pb::game_object& receiver = e.create_object("dragreceiver", &u);
     receiver.add_component<pb::collider>(pb::collider_def{.radius = v::drag_receiver_radius, .is_trigger = true, .category = 0, .mask = 0});
-    receiver.add_component<unitchilddrag>();
+    auto& drag = receiver.add_component<unitchilddrag>();
     pb::game_object& turn = e.create_object("turnarrow", &u);
     turn.set_local_position({0.0f, 1.0f});
     turn.add_component<pb::sprite>(pb::sprite_def{.picture = "ui/turn_arrow", .size = {0.6f, 0.6f}, .layer = 22});
@@ -352,6 +354,9 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     anchor.set_active(false);
 
     auto& uc = u.add_component<unitcontrol>();
+    uc.gmgrsc = &gm;
+    gm.unit = &uc;
+    drag.unitsc = &uc;
     uc.bulletpre = unit_bullet();
     uc.bulletparent = &bulletroot;
     uc.bulletstarts = {&m0, &m1};
@@ -369,9 +374,11 @@ void build_unit(pb::engine& e, pb::game_object& uicanvas, pb::game_object& hpcan
     }
 }
 
-void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
-    pb::game_object& mm = e.create_object("monstermgr");
+void build_monsters(pb::engine& e, gamemgr& gm, pb::game_object& moncanvas) {
+    pb::game_object& mm = e.create_object(objectnames::monstermgr);
     auto& mgr = mm.add_component<monstermgr>();
+    mgr.gmgrsc = &gm;
+    gm.monmgr = &mgr;
     mgr.set_execution_order(-30);
     mgr.moncanvas = &moncanvas;
     mgr.monhppre = monster_hpbar();
@@ -383,9 +390,11 @@ void build_monsters(pb::engine& e, pb::game_object& moncanvas) {
         mgr.deatheffs[i] = &effect(e, "mondeatheff" + std::to_string(i), pb::particle_preset::burst);
 }
 
-void build_items(pb::engine& e) {
-    pb::game_object& im = e.create_object("itemmgr");
+void build_items(pb::engine& e, gamemgr& gm) {
+    pb::game_object& im = e.create_object(objectnames::itemmgr);
     auto& mgr = im.add_component<itemmgr>();
+    mgr.gmgrsc = &gm;
+    gm.items = &mgr;
     mgr.set_execution_order(-30);
     mgr.itempre = item();
     mgr.eff = &effect(e, "itemdropeff", pb::particle_preset::sparkle, &im);
@@ -466,8 +475,9 @@ void build(pb::engine& e) {
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 
-    pb::game_object& gmobj = e.create_object("gamemgr");
+    pb::game_object& gmobj = e.create_object(objectnames::gamemgr);
     auto& gm = gmobj.add_component<gamemgr>();
+    if (pb::game_object* q = e.find(objectnames::questcanvas)) gm.pausepopup = q->get_component<pausepopupbase>();
 
     build_world(e, gm);
 
@@ -478,15 +488,21 @@ void build(pb::engine& e) {
     pb::game_object& numcanvas = e.create_object("damagecanvas");
     numcanvas.add_component<pb::canvas>(pb::canvas_def{.sort_order = 3});
 
-    build_monsters(e, moncanvas);
-    build_items(e);
-    pb::game_object& dn = e.create_object("damagenummgr");
+    build_monsters(e, gm, moncanvas);
+    build_items(e, gm);
+    pb::game_object& dn = e.create_object(objectnames::damagenummgr);
     auto& dm = dn.add_component<damagenummgr>();
     dm.set_execution_order(-30);
     dm.damagecanvas = &numcanvas;
     dm.damagepre = damage_number();
+    gm.numbers = &dm;
+    gm.events.listen([&dm](const battle_event& ev) { dm.Consume(ev); });
+    // The HUD's score.
+    gm.events.listen([&gm](const battle_event& ev) {
+        if (ev.what == battle_event::score && !gm.texts.empty() && gm.texts[0]) gm.texts[0]->set_text(std::to_string(ev.value));
+    });
 
-    build_unit(e, uicanvas, moncanvas);
+    build_unit(e, gm, uicanvas, moncanvas);
     build_hud(e, gm, uicanvas);
     BuildBattlePopups(e);
 }

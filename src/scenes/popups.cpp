@@ -13,6 +13,7 @@
 #include "scenes/ui_build.h"
 #include "screens/messagemgr.h"
 #include "screens/questmgr.h"
+#include "ui/object_names.h"
 
 namespace popups {
 
@@ -114,8 +115,8 @@ void quest_template(pb::game_object& root) {
 }
 
 void EnsurePersistentPopups(pb::engine& e) {
-    if (!e.find("messageCanvas")) e.instantiate(message_template, "messageCanvas");
-    if (!e.find("questCanvas")) e.instantiate(quest_template, "questCanvas");
+    if (!e.find(objectnames::messagecanvas)) e.instantiate(message_template, objectnames::messagecanvas);
+    if (!e.find(objectnames::questcanvas)) e.instantiate(quest_template, objectnames::questcanvas);
 }
 
 void RegisterPopupAutomation() {

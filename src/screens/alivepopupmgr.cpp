@@ -10,7 +10,7 @@
 #include "screens/messagemgr.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
-#include "battle/unit/unitcontrol.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -36,26 +36,26 @@ public:
     std::shared_ptr<alivepopupmgr::video_watch> watch;
 };
 
-unitcontrol* find_unit() {
-    pb::game_object* o = pb::find_object("unit");
-    return o ? o->get_component<unitcontrol>() : nullptr;
+gamemgr* find_battle() {
+    pb::game_object* o = pb::find_object(objectnames::gamemgr);
+    return o ? o->get_component<gamemgr>() : nullptr;
 }
 
 }  // namespace
 
 bool alivepopupmgr::ResultOpen() {
-    pb::game_object* o = pb::find_object("gameoverpopup");
+    pb::game_object* o = pb::find_object(objectnames::gameoverpopup);
     auto* result = o ? o->get_component<gameoverpopup>() : nullptr;
     return result && result->isopened();
 }
 
 bool alivepopupmgr::UnitDead() {
-    unitcontrol* u = find_unit();
-    return u && u->unitstate == unitcontrol::unit_dead;
+    gamemgr* gm = find_battle();
+    return gm && gm->UnitDead();
 }
 
 void alivepopupmgr::OpenDefeat() {
-    if (pb::game_object* o = pb::find_object("gameoverpopup"))
+    if (pb::game_object* o = pb::find_object(objectnames::gameoverpopup))
         if (auto* result = o->get_component<resultpopupbase>()) {
             result->isclear = false;
             result->SetOpenPopUp();
@@ -98,22 +98,23 @@ void alivepopupmgr::ReviveByCash() {
     if (g.totalcash < k_revivecost) {
         PlaySFX(sfxmgr::buzz);
         // Say why nothing happened; the offer stays open under the notice.
-        if (pb::game_object* o = pb::find_object("messageCanvas"))
+        if (pb::game_object* o = pb::find_object(objectnames::messagecanvas))
             if (auto* m = o->get_component<messagepopupmgr>())
                 m->SetMessageType(messagepopupmgr::cube_lack, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
         return;
     }
     g.totalcash -= k_revivecost;
-    if (unitcontrol* u = find_unit()) u->AliveUnit();
-    if (pb::game_object* o = pb::find_object("gamemgr"))
-        if (auto* gm = o->get_component<gamemgr>()) gm->ResetCashText();
+    if (gamemgr* gm = find_battle()) {
+        gm->ReviveUnit();
+        gm->ResetCashText();
+    }
     Close();
 }
 
 void alivepopupmgr::ReviveByVideo() {
     if (videowatch) return;  // one request at a time
     globalsingleton::Instance().rewardtype = 2;
-    pb::game_object* o = pb::find_object("videoadsmgr");
+    pb::game_object* o = pb::find_object(objectnames::videoadsmgr);
     auto* requester = o ? o->get_component<videorequesterbase>() : nullptr;
     Close();
     if (!requester) {

@@ -10,6 +10,7 @@
 #include "screens/alivepopupmgr.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void gameoverpopup::SetLanguage() {
 void gameoverpopup::SetOpenPopUp() {
     if (isonceopen) return;
     // The revive offer ends with the battle: it can take no currency now.
-    if (pb::game_object* o = pb::find_object("alivepopupmgr"))
+    if (pb::game_object* o = pb::find_object(objectnames::alivepopup))
         if (auto* revive = o->get_component<alivepopupmgr>()) revive->SetActivePopUpPanel(false);
     baseui::SetOpenPopUp();
     OnReset();
@@ -82,7 +83,7 @@ void gameoverpopup::SetOpenPopUp() {
         g.wstate = 1;
         g.totalcash = sat_add(g.totalcash, k_clear_reward);
         if (pb::game_services* games = pb::services().games.get()) games->report_score("Campain Rank", g.nowstage + 1);
-        if (pb::game_object* o = pb::find_object("gamemgr"))
+        if (pb::game_object* o = pb::find_object(objectnames::gamemgr))
             if (auto* gm = o->get_component<gamemgr>()) gm->ResetCashText();
     } else {
         set_text(texts, 2, word(13));

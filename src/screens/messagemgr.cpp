@@ -8,6 +8,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool messagepopupmgr::MessageOkFuntion() {
             break;
         case energy_lack:
             g.rewardtype = 3;
-            if (pb::game_object* v = pb::find_object("videoadsmgr"))
+            if (pb::game_object* v = pb::find_object(objectnames::videoadsmgr))
                 if (auto* req = v->get_component<videorequesterbase>()) req->ShowRewardedAd(0);
             break;
         case review_msg:

@@ -11,6 +11,7 @@
 #include "screens/screenwords.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
+#include "ui/timescale.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void questpopupmgr::FlyReward(size_t slot) {
 }
 
 void questpopupmgr::Resume() {
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).resume();
     SetClosePopUp(0);
 }
 

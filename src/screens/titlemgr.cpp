@@ -17,6 +17,7 @@
 #include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void titlemgr::OnBack() {
             return;
         }
     }
-    if (pb::game_object* o = pb::find_object("messageCanvas"))
+    if (pb::game_object* o = pb::find_object(objectnames::messagecanvas))
         if (auto* m = o->get_component<messagepopupmgr>())
             m->SetMessageType(messagepopupmgr::game_exit, messagepopupmgr::btn_two, messagepopupmgr::cost_none, 0, 0);
 }
@@ -135,7 +136,7 @@ void titlemgr::ButtonFuntion(const std::string& btnname, const std::string& /*ta
         const char* target = btnname == "centerbtn" ? "gamecentermgr" : btnname == "settingbtn" ? "optionpopupmgr" : "unitpopupmgr";
         if (baseui* s = screen_on(target)) s->SetOpenPopUp();
     } else if (btnname == "questbtn") {
-        pb::game_object* o = pb::find_object("questCanvas");
+        pb::game_object* o = pb::find_object(objectnames::questcanvas);
         if (auto* q = o ? o->get_component<pausepopupbase>() : nullptr) {
             q->istitle = true;
             q->SetOpenPopUp();

@@ -15,6 +15,7 @@
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -230,13 +231,13 @@ void unitpopupmgr::ButtonFuntion(const std::string& btnname, const std::string& 
         if (g.totalcash >= Constants::UNLOCKCOST) {
             g.totalcash -= Constants::UNLOCKCOST;
             GetUnit();
-        } else if (pb::game_object* o = pb::find_object("messageCanvas")) {
+        } else if (pb::game_object* o = pb::find_object(objectnames::messagecanvas)) {
             if (auto* msg = o->get_component<messagepopupmgr>())
                 msg->SetMessageType(messagepopupmgr::cube_lack, messagepopupmgr::btn_one, messagepopupmgr::cost_none, 0, 0);
         }
     } else if (btnname == "buy2btn") {
         g.rewardtype = 0;
-        if (pb::game_object* o = pb::find_object("videoadsmgr"))
+        if (pb::game_object* o = pb::find_object(objectnames::videoadsmgr))
             if (auto* requester = o->get_component<videorequesterbase>()) requester->ShowRewardedAd(0);
     } else if (btnname == "closebtn") {
         SetClosePopUp(0);
@@ -303,7 +304,7 @@ void unitpopupmgr::CreateRandomUnit() {
         int owned = 0;
         for (const unitdata& d : g.defaultunit) owned += d.isopen ? 1 : 0;
         if ((owned == 3 || owned == 5 || owned == 7) && !g.isreview) {
-            if (pb::game_object* o = pb::find_object("messageCanvas"))
+            if (pb::game_object* o = pb::find_object(objectnames::messagecanvas))
                 if (auto* msg = o->get_component<messagepopupmgr>())
                     msg->SetMessageType(messagepopupmgr::review_msg, messagepopupmgr::btn_two, messagepopupmgr::cost_none, 0, 0);
             g.isreview = true;

@@ -6,6 +6,8 @@
 #include "screens/permissionmgr.h"
 #include "state/data_rules.h"
 #include "state/globalsingleton.h"
+#include "ui/timescale.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ const char* const k_videoerror[data_rules::language_count] = {
 }  // namespace
 
 void videoadsmgr::ShowVideoError() {
-    pb::game_object* canvas = eng().find("messageCanvas");
+    pb::game_object* canvas = eng().find(objectnames::messagecanvas);
     auto* popup = canvas ? canvas->get_component<messagepopupmgr>() : nullptr;
     if (!popup) return;
     const int32_t l = globalsingleton::Instance().ltype;
@@ -57,7 +59,12 @@ void videoadsmgr::ShowRewardedAd(int /*placement*/) {
     }
     const uint64_t asked_in = counter(eng()).loads;
     pb::engine* e = &eng();
+    // Time stands still under the video; its end gives back whatever the
+    // other holds (pause, slow motion, hit-stop) leave, not the scale it found.
+    timescale::of(eng()).set(timescale::video, 0.0f);
     video->show(k_placement, [this, alive = alive_, asked_in, e](pb::video_result r) {
+        // The hold belongs to the scene that asked: a scene load has dropped it already.
+        if (counter(*e).loads == asked_in) timescale::of(*e).release(timescale::video);
         if (!*alive || counter(*e).loads != asked_in) return;
         HandleShowResult(r);
     });
@@ -76,9 +83,9 @@ void videoadsmgr::HandleShowResult(pb::video_result result) {
 
 videoadsmgr& EnsureVideoRequester(pb::engine& e) {
     for (pb::game_object* o : e.objects())
-        if (o->name() == "videoadsmgr")
+        if (o->name() == objectnames::videoadsmgr)
             if (auto* v = o->get_component<videoadsmgr>()) return *v;
-    pb::game_object& o = e.create_object("videoadsmgr");
+    pb::game_object& o = e.create_object(objectnames::videoadsmgr);
     // The permission request rides along: it starts once, as soon as the game runs.
     o.add_component<permissionmgr>();
     return o.add_component<videoadsmgr>();

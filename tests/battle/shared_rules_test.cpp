@@ -1,11 +1,15 @@
 // The rules the unit and the monsters share (the landing rule, the damage
-// roll), and the pull of a press that begins on the unit itself.
+// roll), the pull of a press that begins on the unit itself, and the events
+// a kill reports.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "battle/battlerules.h"
 #include "fixture.h"
 #include "platform/base/random.h"
+#include "platform/ui/ui.h"
 #include "scenes/game_values.h"
 
 namespace battle_test {
@@ -74,6 +78,28 @@ TEST_F(UnitPull, APressOnTheUnitPullsAsFarAsOneAnywhereElse) {
     hr().frames(2);
     EXPECT_EQ(unit().unitstate, unitcontrol::unit_jumping);
     EXPECT_EQ(g().tstate, globalsingleton::game_myturnend);
+}
+
+class BattleEvents : public battle_fixture {};
+
+TEST_F(BattleEvents, AKillReportsItsHitScoreAndKillInOrderAndTheHudShowsTheScore) {
+    start({});
+    ASSERT_TRUE(hr().run_until([&] { return gm().IsPlayerTurnReady(); }, 600));
+    monsterobj* m = nullptr;
+    for (int i = 0; i < 32 && !m; ++i) m = mons().Slot(i);
+    ASSERT_NE(m, nullptr);
+    std::vector<battle_event> seen;
+    gm().events.listen([&](const battle_event& e) { seen.push_back(e); });
+    const int32_t before = gm().score;
+    m->SetDamage(std::numeric_limits<int32_t>::max());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].what, battle_event::monster_hurt);
+    EXPECT_GT(seen[0].value, 0);
+    EXPECT_EQ(seen[1].what, battle_event::score);
+    EXPECT_EQ(seen[1].value, gm().score);
+    EXPECT_EQ(seen[2].what, battle_event::monster_killed);
+    EXPECT_EQ(seen[2].value, gm().score - before);
+    EXPECT_EQ(gm().texts[0]->text(), std::to_string(gm().score));
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ void monbulletobj::awake() {
         pb::game_object& e = eng().instantiate(effpre, "monbulleteff");
         eff = e.get_component<pb::particle_emitter>();
     }
-    if (pb::game_object* g = pb::find_object("gamemgr")) gmgrsc = g->get_component<gamemgr>();
 }
 
 void monbulletobj::bulletinit(int32_t num) {
@@ -85,17 +84,16 @@ void monbulletobj::on_trigger_enter(const pb::contact_info& c) {
     // the monsters' turn must not come before the damage of that turn.
     const bool owneractive = monsc && monsc->owner().active_in_hierarchy();
     if (owneractive)
-        if (pb::game_object* u = pb::find_object("unit"))
-            if (auto* unit = u->get_component<unitcontrol>()) {
-                const bool facing = sp && sp->flip_x() != unit->GetFlipX();
-                if (unit->ukind == unitcontrol::unit_9 && facing) {
-                    if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::guard);
-                    unit->SetGuardEff(owner().position());
-                } else {
-                    unit->dmglength = {dx * 150.0f, 200.0f};
-                    unit->SetDamage(monsc->nowatk);
-                }
+        if (unitcontrol* unit = gmgrsc ? gmgrsc->ActiveUnit() : nullptr) {
+            const bool facing = sp && sp->flip_x() != unit->GetFlipX();
+            if (unit->ukind == unitcontrol::unit_9 && facing) {
+                if (gmgrsc) gmgrsc->PlaySFX(sfxmgr::guard);
+                unit->SetGuardEff(owner().position());
+            } else {
+                unit->dmglength = {dx * 150.0f, 200.0f};
+                unit->SetDamage(monsc->nowatk);
             }
+        }
     SetBulletEff();
 }
 

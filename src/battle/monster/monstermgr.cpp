@@ -30,6 +30,7 @@ void monstermgr::start() {
         pb::game_object& t1 = eng().instantiate(monturntxtpre, std::to_string(i + 100), moncanvas);
         pb::game_object& t2 = eng().instantiate(monturntxt2pre, std::to_string(i + 200), moncanvas);
         if (monsterobj* mo = mons.back()) {
+            mo->Wire(gmgrsc);
             mo->AddHpSlider(hp);
             mo->AddMonTurnTxt(t1);
             mo->AddMonTurnTxt2(t2);
@@ -84,8 +85,7 @@ bool monstermgr::IsMonsterAttackReadyOk() const {
 }
 
 void monstermgr::MonsterAttack() {
-    gamemgr* gm = nullptr;
-    if (pb::game_object* g = pb::find_object("gamemgr")) gm = g->get_component<gamemgr>();
+    gamemgr* gm = gmgrsc;
     int started = 0;
     for (size_t i = 0; i < monsterlist.size(); ++i) {
         if (!monsterlist[i]->active_self() || !mons[i]) continue;

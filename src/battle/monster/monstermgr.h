@@ -13,6 +13,7 @@
 namespace pb {
 class particle_emitter;
 }
+class gamemgr;
 class monsterobj;
 
 class monstermgr : public pb::behaviour {
@@ -24,6 +25,7 @@ public:
     pb::prefab monturntxt2pre;
     pb::particle_emitter* eff = nullptr;
     pb::prefab monpre;
+    gamemgr* gmgrsc = nullptr;  // wired by the scene; passed on to each monster
     // A monster's death burst; several may die in one hit, so they take turns.
     std::array<pb::particle_emitter*, 4> deatheffs{};
 

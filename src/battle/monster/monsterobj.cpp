@@ -48,17 +48,21 @@ void monsterobj::awake() {
     }
     if (pb::game_object* c0 = owner().child(0)) attack = c0->get_component<pb::audio_source>();
     if (pb::game_object* c1 = owner().child(1)) damage = c1->get_component<pb::audio_source>();
-    // Found here too, so a monster hit before its first frame still reports to the battle.
-    if (pb::game_object* u = pb::find_object("unit")) unitsc = u->get_component<unitcontrol>();
-    if (pb::game_object* g = pb::find_object("gamemgr")) gmgrsc = g->get_component<gamemgr>();
+}
+
+void monsterobj::Wire(gamemgr* gm) {
+    // Wired when the monster is made, so a monster hit before its first frame still reports to the battle.
+    gmgrsc = gm;
+    unitsc = gm ? gm->ActiveUnit() : nullptr;
+    if (monbullet)
+        if (auto* b = monbullet->get_component<monbulletobj>()) b->gmgrsc = gm;
 }
 
 void monsterobj::start() {
     if (monbullet) bulletsp = monbullet->get_component<pb::sprite>();
-    pb::game_object* u = pb::find_object("unit");
+    unitcontrol* u = gmgrsc ? gmgrsc->ActiveUnit() : nullptr;
     if (!u) return;
-    unitsc = u->get_component<unitcontrol>();
-    if (pb::game_object* g = pb::find_object("gamemgr")) gmgrsc = g->get_component<gamemgr>();
+    unitsc = u;
     if (monbullet)
         if (auto* b = monbullet->get_component<monbulletobj>()) b->monsc = this;
 }

@@ -55,6 +55,8 @@ public:
     pb::sprite* bulletsp = nullptr;
     unitcontrol* unitsc = nullptr;
     gamemgr* gmgrsc = nullptr;
+    // The battle this monster (and its projectile) reports to; its manager wires it at creation.
+    void Wire(gamemgr* gm);
     pb::audio_source* attack = nullptr;
     pb::audio_source* damage = nullptr;
     float tick = 0.0f;

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "battle/battlerules.h"
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "scenes/game_values.h"
 #include "battle/monster/monsterobj.h"
@@ -23,8 +22,7 @@ void monsterobj::SetDamage(int32_t num) {
     const int32_t d = battlerules::DamageRoll(num);
     nowhp = sat_sub(nowhp, d);
     const pb::vec2 p = owner().position();
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetDamageNum(d, {p.x, p.y + 0.2f}, true);
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::monster_hurt, .value = d, .at = {p.x, p.y + 0.2f}});
     SetMonState(mon_damage);
     if (monhp) monhp->set_value(static_cast<float>(nowhp) / static_cast<float>(maxhp > 0 ? maxhp : 1), false);
     globalsingleton& g = globalsingleton::Instance();
@@ -39,13 +37,11 @@ void monsterobj::SetDamage(int32_t num) {
         nowindex >= 0 && nowindex < static_cast<int32_t>(g.defaultmonster.size()) ? g.defaultmonster[nowindex].defaultscore : 0;
     if (gmgrsc) gmgrsc->AddScore(kindscore);
     // The kill shows: a burst where the monster stood and its score over it.
-    if (pb::game_object* mm = pb::find_object("monstermgr"))
-        if (auto* mgr = mm->get_component<monstermgr>()) mgr->PlayDeathEff(p);
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetScorePop(kindscore, p);
-    if (pb::game_object* u = pb::find_object("unit")) {
+    if (gmgrsc && gmgrsc->monmgr) gmgrsc->monmgr->PlayDeathEff(p);
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::monster_killed, .value = kindscore, .at = p});
+    if (unitcontrol* uc = gmgrsc ? gmgrsc->ActiveUnit() : nullptr) {
         g.CheckQuest(quest_kind::kill, -1);
-        if (auto* uc = u->get_component<unitcontrol>()) g.CheckQuest(quest_kind::kill_by_unit, uc->nowindex);
+        g.CheckQuest(quest_kind::kill_by_unit, uc->nowindex);
         g.CheckQuest(quest_kind::kill_of_kind, nowindex);
     }
     SetMonState(mon_dead);

@@ -14,8 +14,6 @@ void bulletobj::awake() {
         pb::game_object& e = eng().instantiate(effpre, owner().name() + "eff");
         eff = e.get_component<pb::particle_emitter>();
     }
-    if (pb::game_object* g = pb::find_object("gamemgr")) gmgrsc = g->get_component<gamemgr>();
-    if (pb::game_object* u = pb::find_object("unit")) unitsc = u->get_component<unitcontrol>();
 }
 
 void bulletobj::bulletinit(int32_t num) {
@@ -79,7 +77,7 @@ void bulletobj::Touch(const pb::contact_info& c, bool trigger) {
         if (flipped) push = -push;
         if (m->rigid2d) m->rigid2d->add_force(push * 300.0f);
         if (endstyle != 1) SetBulletEff(false);
-        if (pb::find_object("unit") && unitsc) m->SetDamage(unitsc->nowatk);
+        if (unitsc && unitsc->owner().active_in_hierarchy()) m->SetDamage(unitsc->nowatk);
         return;
     }
     if (!trigger) {

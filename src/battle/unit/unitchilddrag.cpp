@@ -14,10 +14,6 @@ bool may_aim(const unitcontrol* u) {
 }
 }  // namespace
 
-void unitchilddrag::start() {
-    if (pb::game_object* u = pb::find_object("unit")) unitsc = u->get_component<unitcontrol>();
-}
-
 pb::vec2 unitchilddrag::TouchWorld() const {
     return eng().main_camera().screen_to_world(eng().input().pointer_position());
 }

@@ -12,9 +12,8 @@ class unitcontrol;
 class unitchilddrag : public pb::behaviour {
 public:
     pb::vec2 startPos{};
-    unitcontrol* unitsc = nullptr;
+    unitcontrol* unitsc = nullptr;  // wired by the scene
 
-    void start() override;
     void on_pointer_down() override;
     void on_pointer_up() override;
 

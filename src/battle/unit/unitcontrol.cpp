@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "platform/core/camera.h"
 #include "platform/render/fx/camera_effects.h"
@@ -17,6 +16,7 @@
 #include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
@@ -57,6 +57,10 @@ void unitcontrol::awake() {
 
     for (int i = 0; i < 10; ++i) {
         pb::game_object& b = eng().instantiate(bulletpre, "unitbullet" + std::to_string(i), bulletparent);
+        if (auto* bo = b.get_component<bulletobj>()) {
+            bo->gmgrsc = gmgrsc;
+            bo->unitsc = this;
+        }
         b.set_active(false);
         bullets.push_back(&b);
     }
@@ -77,7 +81,6 @@ void unitcontrol::awake() {
 
     if (!g.ishighquality && sp) sp->set_tint(pb::color::white());
     g.nowscore = 0;
-    if (pb::game_object* gm = pb::find_object("gamemgr")) gmgrsc = gm->get_component<gamemgr>();
     if (gmgrsc) {
         gmgrsc->LoadSFX(sfxmgr::attack, g.nowunit);
         gmgrsc->LoadSFX(sfxmgr::damage, g.nowunit);
@@ -134,7 +137,7 @@ void unitcontrol::EndSlowTime() {
     isslowtime = false;
     if (globalsingleton::Instance().ishighquality)
         if (auto* fx = pb::camera_effects::find(eng())) fx->blur.disable();
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).release(timescale::slowmotion);
 }
 
 void unitcontrol::HideAimLines() {
@@ -201,7 +204,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
                     fx->blur.intensity = gamevalues::slow_blur_intensity;
                     fx->blur.enable();
                 }
-            eng().time().scale = 0.05f;
+            timescale::of(eng()).set(timescale::slowmotion, 0.05f);
             shotstate = 1;
             if (gmgrsc) gmgrsc->PauseSFX(sfxmgr::gamebgm);
             ShowAimLineForFacing();
@@ -228,8 +231,7 @@ void unitcontrol::SetUnitState(UNITSTATE state) {
             shotstate = 2;
             HideAimLines();
             const pb::vec2 p = owner().position();
-            if (pb::game_object* dn = pb::find_object("damagenummgr"))
-                if (auto* d = dn->get_component<damagenummgr>()) d->SetDamageNum(monatk, {p.x, p.y + 0.2f}, false);
+            if (gmgrsc) gmgrsc->events.report({.what = battle_event::unit_hurt, .value = monatk, .at = {p.x, p.y + 0.2f}});
             if (rigid2d) {
                 rigid2d->set_type(pb::body_type::dynamic);
                 rigid2d->set_velocity({0.0f, 0.0f});
@@ -272,7 +274,10 @@ void unitcontrol::update() {
                 fx->blur.centre = {s.x / cam.screen_w, 1.0f - s.y / cam.screen_h};
                 fx->blur.intensity = std::max(0.0f, fx->blur.intensity - 0.2f * dt);
             }
-        time.scale = std::min(1.0f, time.scale + 0.2f * dt);
+        // The recovery ends with the slow motion (a resume from the pause screen ends it early).
+        timescale& ts = timescale::of(eng());
+        if (ts.on(timescale::slowmotion))
+            ts.set(timescale::slowmotion, std::min(1.0f, ts.scale_of(timescale::slowmotion) + 0.2f * dt));
     }
 
     const pb::input_state& in = eng().input();
@@ -299,7 +304,7 @@ void unitcontrol::update() {
                 isslowtime = false;
                 if (globalsingleton::Instance().ishighquality)
                     if (auto* fx = pb::camera_effects::find(eng())) fx->blur.disable();
-                time.scale = 1.0f;
+                timescale::of(eng()).release(timescale::slowmotion);
                 if (gmgrsc) gmgrsc->UnPauseSFX(sfxmgr::gamebgm);
                 if (shotstate == 1) SetUnitState(unit_attack);
             }
@@ -349,7 +354,7 @@ void unitcontrol::update() {
             iscollision = true;
         }
     }
-    time.fixed_delta = time.scale * 0.02f;
+    timescale::of(eng()).apply_fixed_step();
 }
 
 void unitcontrol::IdleAnimationUpdate() {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "battle/battlerules.h"
-#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
 #include "battle/monster/monsterobj.h"
@@ -17,7 +16,9 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
+#include "ui/timescale.h"
 #include "battle/unit/unitcontrol.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void unitcontrol::on_contact_begin(const pb::contact_info& c) {
                 break;
             case itemobj::item_ad:
                 g.rewardtype = 1;
-                if (pb::game_object* v = pb::find_object("videoadsmgr"))
+                if (pb::game_object* v = pb::find_object(objectnames::videoadsmgr))
                     if (auto* req = v->get_component<videorequesterbase>()) req->ShowRewardedAd(0);
                 break;
         }
@@ -140,11 +141,11 @@ void unitcontrol::SetDamage(int32_t atk) {
     firsttick = 0.0f;
     isidle1 = true;
     if (alivecount == 1) {
-        if (pb::game_object* o = pb::find_object("alivepopupmgr"))
+        if (pb::game_object* o = pb::find_object(objectnames::alivepopup))
             if (auto* p = o->get_component<baseui>()) p->SetOpenPopUp();
         alivecount = 0;
     } else if (alivecount == 0) {
-        if (pb::game_object* o = pb::find_object("gameoverpopup"))
+        if (pb::game_object* o = pb::find_object(objectnames::gameoverpopup))
             if (auto* p = o->get_component<resultpopupbase>()) {
                 p->isclear = false;
                 p->SetOpenPopUp();
@@ -181,15 +182,12 @@ void unitcontrol::SetWallEff(pb::vec2 pos) {
 }
 
 void unitcontrol::ShowComboTag() {
-    const auto& w = globalsingleton::Instance().battlewords;
-    if (w.size() <= 4) return;
     const pb::vec2 p = owner().position();
-    if (pb::game_object* dn = pb::find_object("damagenummgr"))
-        if (auto* dm = dn->get_component<damagenummgr>()) dm->SetTag(w[4], {p.x, p.y + 1.1f});
+    if (gmgrsc) gmgrsc->events.report({.what = battle_event::combo, .at = {p.x, p.y + 1.1f}});
 }
 
 void unitcontrol::SetWowCameraEff() {
-    eng().time().scale = 0.01f;
+    timescale::of(eng()).set(timescale::hitstop, 0.01f);
     if (auto* fx = pb::camera_effects::find(eng())) fx->white_flash.enable();
     start_routine(WowCameraE());
 }
@@ -197,7 +195,7 @@ void unitcontrol::SetWowCameraEff() {
 pb::routine unitcontrol::WowCameraE() {
     co_await pb::wait_seconds(0.005f);
     if (auto* fx = pb::camera_effects::find(eng())) fx->white_flash.disable();
-    eng().time().scale = 1.0f;
+    timescale::of(eng()).release(timescale::hitstop);
 }
 
 void unitcontrol::SetDamageCameraEff() {

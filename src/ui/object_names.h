@@ -1,0 +1,27 @@
+#pragma once
+// The names of the scene objects that other code looks up: the scenes that
+// create these objects and the code that finds them both use this table, so
+// a rename cannot leave a lookup behind. Parts of one scene are wired to each
+// other when the scene is built (the battle's through gamemgr) and need no
+// name; a name stays for objects of another scene or popup, or that survive
+// scene loads.
+namespace objectnames {
+
+// --- the battle scene ("game") ---------------------------------------------------
+inline constexpr const char* gamemgr = "gamemgr";
+inline constexpr const char* unit = "unit";
+inline constexpr const char* monstermgr = "monstermgr";
+inline constexpr const char* itemmgr = "itemmgr";
+inline constexpr const char* damagenummgr = "damagenummgr";
+inline constexpr const char* alivepopup = "alivepopupmgr";   // the revive offer
+inline constexpr const char* gameoverpopup = "gameoverpopup";  // the result
+
+// --- surviving scene loads ----------------------------------------------------------
+inline constexpr const char* questcanvas = "questCanvas";      // the quest popup, the battle's pause screen
+inline constexpr const char* messagecanvas = "messageCanvas";  // the message popup
+inline constexpr const char* videoadsmgr = "videoadsmgr";      // the rewarded-video requester
+
+// --- the campaign map ("campainmap") --------------------------------------------------
+inline constexpr const char* campainmgr = "campainmgr";
+
+}  // namespace objectnames
