@@ -227,7 +227,7 @@ nlohmann::ordered_json campaign_section() {
 }  // namespace
 
 void build(pb::engine& e) {
-    if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+    if (!e.find(objectnames::soundmgr)) e.instantiate(soundmgr_template, objectnames::soundmgr);
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 

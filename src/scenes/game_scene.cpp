@@ -461,7 +461,7 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
     gm.unitmarker = &image(ring.owner(), "face", at({42, 42}, {60, 60}), "campainunit/1");
     ring.owner().set_active(false);
 
-    image(canvas, "cashicon", pinned_to_reference({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
+    image(canvas, objectnames::cashicon, pinned_to_reference({1, 1}, {1120, 668}, {56, 56}), "ui/icon_cash");
     gm.texts[4] = &label(canvas, "cashcaption", pinned_to_reference({1, 1}, {1200, 690}, {140, 26}), 20.0f, pb::text_align::middle_center,
                               pb::color::rgb(0xffe9a8));
     gm.texts[5] = &label(canvas, "cash", pinned_to_reference({1, 1}, {1200, 656}, {140, 44}), 34.0f);
@@ -471,7 +471,7 @@ void build_hud(pb::engine& e, gamemgr& gm, pb::game_object& canvas) {
 }  // namespace
 
 void build(pb::engine& e) {
-    if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+    if (!e.find(objectnames::soundmgr)) e.instantiate(soundmgr_template, objectnames::soundmgr);
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 

@@ -11,6 +11,7 @@
 #include "screens/firstoptionmgr.h"
 #include "screens/optionpopupmgr.h"
 #include "state/data_rules.h"
+#include "ui/object_names.h"
 
 namespace options {
 
@@ -91,7 +92,7 @@ pb::ui_toggle& option_switch(pb::game_object& row, const char* name, pb::vec2 si
 }
 
 void build_options(pb::game_object& canvas) {
-    pb::game_object& root = child(canvas, "optionpopupmgr", k_stretch);
+    pb::game_object& root = child(canvas, objectnames::optionpopupmgr, k_stretch);
     auto& mgr = root.add_component<optionpopupmgr>();
     for (const char* l : data_rules::languages) mgr.pics.push_back(std::string("image/") + l + "/language");
     pb::game_object& bg = popup_card(root, "optionpanel", k_option_card, mgr);

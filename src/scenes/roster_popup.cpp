@@ -10,6 +10,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "scenes/ui_build.h"
 #include "screens/unitpopupmgr.h"
+#include "ui/object_names.h"
 
 namespace roster {
 
@@ -118,7 +119,7 @@ unitpopupmgr& BuildUnitPopup(pb::engine& e, pb::game_object& canvas) {
     image(bg, "unitsglyph", centred({-k_card.x * 0.5f + 40.0f, top - 24.0f}, {56, 56}), "ui/icon_units");
     // The cube balance, where the draws spend it (the title's counter is under the card).
     pb::game_object& cashbox = image(bg, "cashbox", centred({-k_card.x * 0.5f + 220.0f, top - 62.0f}, k_cashbox), "ui/panel_inner").owner();
-    image(cashbox, "cashicon", centred({-k_cashbox.x * 0.5f + 30.0f, 0}, {44, 44}), "ui/icon_cash");
+    image(cashbox, objectnames::cashicon, centred({-k_cashbox.x * 0.5f + 30.0f, 0}, {44, 44}), "ui/icon_cash");
     mgr.texts[unitpopupmgr::k_cashtext] = &ink(cashbox, "rostercash", centred({22, 0}, {172, 46}), 32.0f, pb::text_align::middle_right);
 
     // The slot list.

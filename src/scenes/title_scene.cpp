@@ -16,6 +16,7 @@
 #include "ui/cameraratio.h"
 #include "ui/framestatic.h"
 #include "ui/sfxmgr.h"
+#include "ui/object_names.h"
 
 namespace titlescene {
 
@@ -52,7 +53,7 @@ void build_ui(titlemgr& tm, pb::game_object& canvas) {
 
     // Currency, top left.
     pb::game_object& cash = image(canvas, "cashpanel", anchored({0, 1}, {200, -58}, {358, 80}), "ui/panel_inner").owner();
-    image(cash, "cashicon", anchored({0, 0.5f}, {50, 0}, {64, 64}), "ui/icon_cash");
+    image(cash, objectnames::cashicon, anchored({0, 0.5f}, {50, 0}, {64, 64}), "ui/icon_cash");
     tm.texts[0] = &label(cash, "cash", anchored({0, 0.5f}, {213, 0}, {270, 64}), 40.0f);
 
     // Options, top right; roster, quests and leaderboards down the right side.
@@ -78,11 +79,11 @@ void build_ui(titlemgr& tm, pb::game_object& canvas) {
 }  // namespace
 
 void build(pb::engine& e) {
-    if (!e.find("SoundMgr")) e.instantiate(soundmgr_template, "SoundMgr");
+    if (!e.find(objectnames::soundmgr)) e.instantiate(soundmgr_template, objectnames::soundmgr);
     EnsureVideoRequester(e);
     popups::EnsurePersistentPopups(e);
 
-    pb::game_object& tmobj = e.create_object("titlemgr");
+    pb::game_object& tmobj = e.create_object(objectnames::titlemgr);
     auto& tm = tmobj.add_component<titlemgr>();
     build_world(e, tm);
 

@@ -4,6 +4,7 @@
 #include "platform/ui/ui.h"
 #include "screens/optionpopupmgr.h"
 #include "state/globalsingleton.h"
+#include "ui/object_names.h"
 
 void firstoptionmgr::SetLanguage() {
     const globalsingleton& g = globalsingleton::Instance();
@@ -22,7 +23,7 @@ void firstoptionmgr::Choose(bool highquality) {
     g.ishighquality = highquality;
     // Saved at once: the answer survives a game closed before the next save.
     globalsingleton::NoteUnsaved(g.SaveData(), "the quality choice");
-    if (pb::game_object* o = pb::find_object("optionpopupmgr"))
+    if (pb::game_object* o = pb::find_object(objectnames::optionpopupmgr))
         if (auto* options = o->get_component<optionpopupmgr>()) options->ShowSwitches();
     SetClosePopUp(0);
 }

@@ -10,6 +10,7 @@
 #include "screens/videoadsmgr.h"
 #include "state/data_rules.h"
 #include "state/dataloader.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void intromgr::start() {
 void intromgr::CreateDontCanvas() {
     pb::engine& e = eng();
     // Each marks itself to survive scene loads in its own set-up.
-    if (!e.find("SoundMgr") && soundtotal) e.instantiate(soundtotal, "SoundMgr");
+    if (!e.find(objectnames::soundmgr) && soundtotal) e.instantiate(soundtotal, objectnames::soundmgr);
     if (!e.find("messageCanvas") && massagepopup) e.instantiate(massagepopup, "messageCanvas");
     if (!e.find("questCanvas") && questpopup) e.instantiate(questpopup, "questCanvas");
     EnsureVideoRequester(e);

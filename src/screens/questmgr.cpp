@@ -12,6 +12,7 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/timescale.h"
+#include "ui/object_names.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void questpopupmgr::ShowCollectable(size_t slot, bool collectable) {
 }
 
 void questpopupmgr::FlyReward(size_t slot) {
-    pb::game_object* target = pb::find_object("cashicon");
+    pb::game_object* target = pb::find_object(objectnames::cashicon);
     pb::ui_button* b = slot < btns.size() ? btns[slot] : nullptr;
     pb::game_object* row = b ? b->owner().parent() : nullptr;
     pb::game_object* icon = row ? row->find_child("rewardicon" + std::to_string(slot + 1)) : nullptr;
@@ -162,7 +163,7 @@ void questpopupmgr::Collect(size_t slot) {
     g.myquests.erase(g.myquests.begin() + static_cast<std::ptrdiff_t>(slot));
     g.CreateQuest(true, static_cast<int32_t>(slot));
     OnReset();
-    if (pb::game_object* t = pb::find_object("titlemgr"))
+    if (pb::game_object* t = pb::find_object(objectnames::titlemgr))
         if (auto* title = t->get_component<baseui>()) {
             title->OnReset(1);
             title->OnReset(2);

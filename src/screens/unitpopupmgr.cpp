@@ -261,7 +261,7 @@ void unitpopupmgr::GetUnit() {
 }
 
 void unitpopupmgr::ResetTitle(std::initializer_list<int> states) {
-    pb::game_object* o = pb::find_object("titlemgr");
+    pb::game_object* o = pb::find_object(objectnames::titlemgr);
     auto* title = o ? o->get_component<baseui>() : nullptr;
     if (!title) return;
     for (int s : states) title->OnReset(s);

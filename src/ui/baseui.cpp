@@ -9,6 +9,7 @@
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"
+#include "ui/object_names.h"
 
 // ---------------------------------------------------------------------------
 // Internal
@@ -19,7 +20,7 @@ namespace {
 // Slack for the real-time waits: frame times are floats summed into a double.
 constexpr double k_wait_epsilon = 1e-6;
 
-pb::game_object* sound_object() { return pb::find_object("SoundMgr"); }
+pb::game_object* sound_object() { return pb::find_object(objectnames::soundmgr); }
 
 }  // namespace
 

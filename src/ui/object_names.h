@@ -20,6 +20,13 @@ inline constexpr const char* gameoverpopup = "gameoverpopup";  // the result
 inline constexpr const char* questcanvas = "questCanvas";      // the quest popup, the battle's pause screen
 inline constexpr const char* messagecanvas = "messageCanvas";  // the message popup
 inline constexpr const char* videoadsmgr = "videoadsmgr";      // the rewarded-video requester
+inline constexpr const char* soundmgr = "SoundMgr";            // the sound channels (ui/sfxmgr.h)
+
+// --- the title scene ("title") ------------------------------------------------------
+inline constexpr const char* titlemgr = "titlemgr";
+inline constexpr const char* optionpopupmgr = "optionpopupmgr";  // the options popup
+// The cube counter's icon (title, battle and roster), where collected cubes fly to.
+inline constexpr const char* cashicon = "cashicon";
 
 // --- the campaign map ("campainmap") --------------------------------------------------
 inline constexpr const char* campainmgr = "campainmgr";
