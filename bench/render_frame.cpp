@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/fx/fx_passes.h"
 #include "platform/automation/harness.h"
-#include "ui/particle_presets.h"
-#include "platform/render/renderer.h"
 #include "platform/io/resources.h"
+#include "platform/render/fx/fx_passes.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
+#include "ui/particle_presets.h"
 
 #include "alloc_counter.h"
 

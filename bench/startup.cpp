@@ -35,13 +35,13 @@
 #include <vector>
 
 #include "app/game_registry.h"
-#include "platform/services/desktop_services.h"
-#include "platform/render/fx/fx_passes.h"
 #include "platform/automation/harness.h"
+#include "platform/base/system.h"
+#include "platform/io/resources.h"
+#include "platform/render/fx/fx_passes.h"
 #include "platform/render/picture_list.h"
 #include "platform/render/renderer.h"
-#include "platform/io/resources.h"
-#include "platform/base/system.h"
+#include "platform/services/desktop_services.h"
 #include "screens/intromgr.h"
 #include "screens/servicetexts.h"
 #include "state/globalsingleton.h"

@@ -37,15 +37,15 @@
 #include "battle/damagenummgr.h"
 #include "battle/itemmgr.h"
 #include "battle/monster/monstermgr.h"
+#include "battle/unit/unitcontrol.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
 #include "platform/render/display.h"
 #include "platform/render/fx/fx_passes.h"
-#include "platform/automation/harness.h"
 #include "platform/render/renderer.h"
-#include "platform/io/resources.h"
 #include "scenes/game_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // malloc counting

@@ -1,13 +1,13 @@
 #include "app/game_registry.h"
 
+#include "battle/battlestart.h"
 #include "platform/app/app.h"
+#include "platform/base/log.h"
+#include "platform/base/system.h"
+#include "platform/io/key_value_store.h"
+#include "platform/render/picture_list.h"
 #include "platform/services/desktop_services.h"
 #include "platform/services/online_services.h"
-#include "platform/io/key_value_store.h"
-#include "platform/base/log.h"
-#include "platform/render/picture_list.h"
-#include "platform/base/system.h"
-#include "battle/battlestart.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/gallery.h"
 #include "scenes/game_scene.h"
@@ -15,10 +15,10 @@
 #include "scenes/popups.h"
 #include "scenes/sandbox.h"
 #include "scenes/title_scene.h"
-#include "state/savestore.h"
 #include "screens/intromgr.h"
 #include "screens/progresssaver.h"
 #include "screens/servicetexts.h"
+#include "state/savestore.h"
 
 namespace pb {
 

@@ -1,6 +1,6 @@
 #include "app/game_registry.h"
-#include "platform/app/app.h"
 #include "bot/bot.h"
+#include "platform/app/app.h"
 #include "state/savestore.h"
 
 int main(int argc, char** argv) {

@@ -2,21 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/damagenummgr.h"
 #include "battle/gamemgr.h"
 #include "battle/itemmgr.h"
 #include "battle/itemobj.h"
-#include "battle/damagenummgr.h"
-#include "battle/monster/monsterobj.h"
 #include "battle/monster/monstermgr.h"
-#include "platform/core/engine.h"
-#include "platform/core/physics.h"
-#include "platform/render/sprite.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/automation/script.h"
 #include "platform/automation/state_dump.h"
 #include "platform/base/system.h"
+#include "platform/core/engine.h"
+#include "platform/core/physics.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // that turns an attack value into the damage dealt.
 #include <cstdint>
 
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 
 namespace battlerules {
 

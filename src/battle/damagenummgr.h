@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "battle/battleevents.h"
-#include "platform/core/behaviour.h"
 #include "platform/base/color.h"
-#include "platform/core/engine.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 class ui_text;

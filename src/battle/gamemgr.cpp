@@ -5,13 +5,15 @@
 #include <string>
 
 #include "battle/itemmgr.h"
-#include "battle/monster/monsterobj.h"
 #include "battle/monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/unit/unitbullet.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/base/log.h"
-#include "platform/render/fx/particles.h"
 #include "platform/base/random.h"
-#include "platform/services/services.h"
+#include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
+#include "platform/services/services.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
@@ -21,8 +23,6 @@
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
 #include "ui/timescale.h"
-#include "battle/unit/unitbullet.h"
-#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Internal

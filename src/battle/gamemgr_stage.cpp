@@ -6,17 +6,17 @@
 
 #include "battle/gamemgr.h"
 #include "battle/monster/monstermgr.h"
-#include "platform/render/fx/camera_effects.h"
 #include "platform/base/log.h"
-#include "platform/render/fx/particles.h"
 #include "platform/base/random.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "ui/battlepopups.h"
-#include "ui/weather.h"
 #include "ui/object_names.h"
+#include "ui/weather.h"
 
 namespace {
 

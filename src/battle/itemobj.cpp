@@ -1,11 +1,11 @@
 #include "battle/itemobj.h"
 
 #include "battle/gamemgr.h"
-#include "platform/render/fx/particles.h"
-#include "platform/core/physics.h"
-#include "platform/base/random.h"
-#include "platform/render/sprite.h"
 #include "battle/unit/unitcontrol.h"
+#include "platform/base/random.h"
+#include "platform/core/physics.h"
+#include "platform/render/fx/particles.h"
+#include "platform/render/sprite.h"
 
 const char* itemobj::TypeName(ITEMTYPE t) {
     switch (t) {

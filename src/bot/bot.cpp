@@ -10,15 +10,15 @@
 #include "battle/gamemgr.h"
 #include "battle/monster/monstermgr.h"
 #include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
+#include "bot/forked_trials.h"
 #include "platform/app/app.h"
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
-#include "bot/forked_trials.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace bot {
 

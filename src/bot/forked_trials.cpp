@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/audio/audio.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
+#include "platform/io/key_value_store.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/types.h>

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/render/fx/camera_effects.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
-#include "platform/base/log.h"
+#include "platform/render/fx/camera_effects.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
@@ -16,9 +16,9 @@
 #include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "state/stagedata.h"
+#include "ui/object_names.h"
 #include "ui/timescale.h"
 #include "ui/weather.h"
-#include "ui/object_names.h"
 
 namespace {
 

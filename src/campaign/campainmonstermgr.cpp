@@ -4,11 +4,11 @@
 #include <string>
 
 #include "campaign/campainmgr.h"
+#include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/render/fx/particles.h"
 #include "platform/core/physics.h"
-#include "platform/base/random.h"
+#include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/tween.h"
 #include "state/globalsingleton.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/render/fx/camera_effects.h"
 #include "platform/core/engine.h"
+#include "platform/render/fx/camera_effects.h"
 #include "platform/render/fx/fx_pixelation.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/engine.h"
-#include "platform/core/game_object.h"
 #include "platform/automation/script.h"
 #include "platform/automation/state_dump.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_popup.h"
 #include "platform/ui/ui_widgets.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/automation/script.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/automation/script.h"
+#include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_popup.h"
-#include "platform/ui/tween.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/ui_build.h"
 #include "screens/messagemgr.h"

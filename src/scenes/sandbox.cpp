@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
-#include "platform/base/random.h"
-#include "platform/render/sprite.h"
 #include "platform/automation/state_dump.h"
+#include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/render/sprite.h"
 
 namespace sandbox {
 

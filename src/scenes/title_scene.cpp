@@ -15,8 +15,8 @@
 #include "screens/videoadsmgr.h"
 #include "ui/cameraratio.h"
 #include "ui/framestatic.h"
-#include "ui/sfxmgr.h"
 #include "ui/object_names.h"
+#include "ui/sfxmgr.h"
 
 namespace titlescene {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "battle/gamemgr.h"
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
+#include "platform/core/game_object.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "screens/alivepopupmgr.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/base/system.h"
+#include "platform/core/engine.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
 

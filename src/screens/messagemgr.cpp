@@ -1,9 +1,9 @@
 #include "screens/messagemgr.h"
 
-#include "platform/core/engine.h"
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
 #include "platform/base/system.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "state/globalsingleton.h"

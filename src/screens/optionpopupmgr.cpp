@@ -4,11 +4,11 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/render/display.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/io/key_value_store.h"
-#include "platform/base/log.h"
+#include "platform/render/display.h"
 #include "platform/services/online_services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"

@@ -1,18 +1,18 @@
 #include "screens/questmgr.h"
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/services/services.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "state/constants.h"
 #include "screens/screenwords.h"
+#include "state/constants.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "ui/timescale.h"
 #include "ui/object_names.h"
+#include "ui/timescale.h"
 
 namespace {
 

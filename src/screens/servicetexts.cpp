@@ -1,8 +1,8 @@
 #include "screens/servicetexts.h"
 
 #include "platform/services/desktop_services.h"
-#include "screens/screenwords.h"
 #include "platform/services/online_services.h"
+#include "screens/screenwords.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
 

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <regex>
 
-#include "platform/services/desktop_services.h"
+#include "platform/base/log.h"
+#include "platform/base/system.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
-#include "platform/base/log.h"
 #include "platform/io/resources.h"
 #include "platform/render/sprite.h"
-#include "platform/base/system.h"
+#include "platform/services/desktop_services.h"
 #include "platform/ui/ui.h"
 #include "screens/messagemgr.h"
 #include "state/constants.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/random.h"
 #include "platform/core/routine.h"
 #include "platform/services/services.h"
 #include "platform/ui/tween.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 #include "ui/rewardtargets.h"
 
 namespace pb {

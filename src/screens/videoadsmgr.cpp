@@ -1,13 +1,13 @@
 #include "screens/videoadsmgr.h"
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "screens/messagemgr.h"
 #include "screens/permissionmgr.h"
 #include "state/data_rules.h"
 #include "state/globalsingleton.h"
-#include "ui/timescale.h"
 #include "ui/object_names.h"
+#include "ui/timescale.h"
 
 namespace {
 

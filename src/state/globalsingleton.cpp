@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/audio/audio.h"
-#include "platform/render/fx/camera_effects.h"
-#include "platform/render/display.h"
-#include "platform/core/engine.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/io/key_value_store.h"
+#include "platform/render/display.h"
+#include "platform/render/fx/camera_effects.h"
 #include "state/reward_targets.h"
 #include "state/saved_keys.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/render/display.h"
 #include "platform/io/key_value_store.h"
+#include "platform/render/display.h"
 
 // Every key of SaveData, StateSaveData and "ltype", with its kind.
 std::span<const pb::key_rule> SavedKeyTypes();

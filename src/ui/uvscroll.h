@@ -2,8 +2,8 @@
 // Scrolls the picture of the sprite on its object: after every frame's
 // updates the offset grows by UVaniRate x frame time, each component wrapped
 // by a floating remainder of 1 (keeping its sign).
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 
 class uvscroll : public pb::behaviour {
 public:

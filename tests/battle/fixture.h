@@ -9,16 +9,16 @@
 
 #include "battle/gamemgr.h"
 #include "battle/itemmgr.h"
-#include "battle/monster/monsterobj.h"
 #include "battle/monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/automation/harness.h"
+#include "platform/automation/script.h"
 #include "platform/core/physics.h"
 #include "platform/io/resources.h"
-#include "platform/automation/script.h"
 #include "scenes/game_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace battle_test {
 

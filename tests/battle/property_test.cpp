@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "platform/base/random.h"
 #include "platform/automation/state_dump.h"
+#include "platform/base/random.h"
 #include "watcher.h"
 
 namespace battle_test {

@@ -5,12 +5,12 @@
 
 #include "battle/damagenummgr.h"
 #include "battle/itemobj.h"
+#include "battle/unit/unitbullet.h"
 #include "fixture.h"
 #include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

@@ -1,14 +1,14 @@
 // The turn cycle, stage progression and the mended faults of the battle,
 // driven through the in-process harness.
 #include "battle/itemobj.h"
-#include "fixture.h"
 #include "battle/monster/monsterbullet.h"
+#include "battle/unit/unitbullet.h"
+#include "fixture.h"
 #include "platform/core/engine.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "battle/unit/unitbullet.h"
 
 namespace battle_test {
 namespace {

@@ -10,14 +10,14 @@
 #include <cmath>
 #include <string>
 
-#include "battle/monster/monsterobj.h"
 #include "battle/monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/unit/unitbullet.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/automation/harness.h"
 #include "platform/core/physics.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitbullet.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace battle_test {
 

@@ -12,8 +12,8 @@
 
 #include "../battle/fixture.h"
 #include "platform/audio/audio_source.h"
-#include "platform/render/fx/camera_effects.h"
 #include "platform/io/key_value_store.h"
+#include "platform/render/fx/camera_effects.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "screens/alivepopupmgr.h"

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/io/key_value_store.h"
 #include "platform/automation/script.h"
 #include "platform/base/system.h"
+#include "platform/io/key_value_store.h"
 #include "state/savestore.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "campaign/campainmgr.h"
 #include "platform/automation/harness.h"
+#include "platform/automation/script.h"
+#include "platform/base/system.h"
 #include "platform/io/key_value_store.h"
 #include "platform/io/resources.h"
-#include "platform/automation/script.h"
 #include "platform/services/services.h"
-#include "platform/base/system.h"
 #include "scenes/campaign_scene.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "campaign/energypool.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/system.h"
+#include "platform/io/key_value_store.h"
 #include "state/globalsingleton.h"
 #include "state/savestore.h"
 

@@ -20,18 +20,18 @@
 #include <set>
 #include <string>
 
-#include "campaign/campainmgr.h"
-#include "campaign/campainmonstermgr.h"
 #include "battle/gamemgr.h"
 #include "battle/unit/unitcontrol.h"
+#include "campaign/campainmgr.h"
+#include "campaign/campainmonstermgr.h"
 #include "platform/audio/audio_source.h"
 #include "platform/automation/harness.h"
+#include "platform/automation/script.h"
+#include "platform/base/system.h"
 #include "platform/io/key_value_store.h"
 #include "platform/io/resources.h"
-#include "platform/automation/script.h"
-#include "platform/services/services.h"
 #include "platform/render/sprite.h"
-#include "platform/base/system.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/campaign_scene.h"

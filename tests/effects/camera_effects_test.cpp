@@ -1,8 +1,8 @@
 // Camera effects without a renderer: switches, timers and their clocks.
 #include <gtest/gtest.h>
 
-#include "platform/render/fx/camera_effects.h"
 #include "platform/automation/harness.h"
+#include "platform/render/fx/camera_effects.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "platform/automation/harness.h"
+#include "platform/io/resources.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/render/fx/fx_passes.h"
 #include "platform/render/fx/fx_pixelation.h"
-#include "platform/automation/harness.h"
-#include "ui/particle_presets.h"
-#include "platform/io/resources.h"
 #include "platform/render/sprite.h"
+#include "ui/particle_presets.h"
 
 namespace {
 

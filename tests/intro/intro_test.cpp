@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/render/fx/fx_pixelation.h"
 #include "platform/automation/harness.h"
 #include "platform/io/resources.h"
+#include "platform/render/fx/fx_pixelation.h"
 #include "platform/render/sprite.h"
 #include "scenes/intro_scene.h"
 #include "screens/intromgr.h"

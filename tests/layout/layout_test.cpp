@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/fixture.h"
+#include "campaign/campainmgr.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
-#include "campaign/campainmgr.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/title_scene.h"
 #include "screens/gameoverpopup.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/desktop_services.h"
 #include "platform/automation/harness.h"
-#include "platform/io/key_value_store.h"
-#include "platform/render/renderer.h"
-#include "platform/io/resources.h"
 #include "platform/automation/script.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
+#include "platform/render/renderer.h"
+#include "platform/services/desktop_services.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"

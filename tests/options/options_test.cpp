@@ -10,13 +10,13 @@
 #include <string>
 
 #include "platform/audio/audio_source.h"
-#include "platform/render/fx/camera_effects.h"
-#include "platform/render/display.h"
 #include "platform/automation/harness.h"
-#include "platform/io/key_value_store.h"
-#include "platform/render/renderer.h"
-#include "platform/io/resources.h"
 #include "platform/automation/script.h"
+#include "platform/io/key_value_store.h"
+#include "platform/io/resources.h"
+#include "platform/render/display.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/option_popups.h"

@@ -1,8 +1,8 @@
 // The automation script parser and the random source.
 #include <gtest/gtest.h>
 
-#include "platform/base/random.h"
 #include "platform/automation/script.h"
+#include "platform/base/random.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/automation/harness.h"
-#include "platform/render/renderer.h"
 #include "platform/io/resources.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "scenes/gallery.h"

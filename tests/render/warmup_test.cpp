@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "platform/automation/harness.h"
+#include "platform/io/resources.h"
 #include "platform/render/picture_list.h"
 #include "platform/render/renderer.h"
-#include "platform/io/resources.h"
 #include "platform/render/sprite.h"
 
 namespace {

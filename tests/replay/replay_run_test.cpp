@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/key_value_store.h"
 #include "platform/automation/replay.h"
+#include "platform/io/key_value_store.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/automation/harness.h"
+#include "platform/automation/script.h"
 #include "platform/io/key_value_store.h"
 #include "platform/io/resources.h"
-#include "platform/automation/script.h"
-#include "platform/services/services.h"
 #include "platform/render/sprite.h"
+#include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/popups.h"

@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_registry.h"
-#include "platform/services/desktop_services.h"
 #include "platform/automation/harness.h"
+#include "platform/automation/script.h"
 #include "platform/io/key_value_store.h"
 #include "platform/io/resources.h"
-#include "platform/automation/script.h"
+#include "platform/services/desktop_services.h"
 #include "screens/intromgr.h"
 #include "screens/servicetexts.h"
 #include "state/savestore.h"

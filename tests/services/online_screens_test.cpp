@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/services/desktop_services.h"
 #include "platform/automation/harness.h"
-#include "platform/services/online_services.h"
 #include "platform/automation/replay.h"
+#include "platform/services/desktop_services.h"
+#include "platform/services/online_services.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui.h"
 #include "state/savestore.h"

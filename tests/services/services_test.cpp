@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "battle/fixture.h"
-#include "platform/services/desktop_services.h"
 #include "platform/io/key_value_store.h"
 #include "platform/render/renderer.h"
+#include "platform/services/desktop_services.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/gamecenterpopup.h"

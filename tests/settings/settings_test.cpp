@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
-#include "platform/render/fx/camera_effects.h"
-#include "platform/render/display.h"
 #include "platform/io/key_value_store.h"
 #include "platform/io/resources.h"
+#include "platform/render/display.h"
+#include "platform/render/fx/camera_effects.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 #include "state/run_exe.h"

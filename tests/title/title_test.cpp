@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/services/desktop_services.h"
 #include "platform/automation/harness.h"
-#include "platform/io/resources.h"
 #include "platform/automation/script.h"
+#include "platform/io/resources.h"
 #include "platform/render/sprite.h"
+#include "platform/services/desktop_services.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "scenes/game_scene.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.h"
 #include "platform/io/resources.h"
+#include "platform/render/renderer.h"
 #include "state/data_rules.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "platform/render/display.h"
 #include "platform/automation/harness.h"
+#include "platform/render/display.h"
 #include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
 #include "ui/cameraratio.h"

@@ -10,8 +10,8 @@
 #include <ostream>
 
 #include "platform/automation/harness.h"
-#include "platform/render/renderer.h"
 #include "platform/io/resources.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "ui/uvscroll.h"
 

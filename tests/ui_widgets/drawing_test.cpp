@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/automation/harness.h"
-#include "platform/render/renderer.h"
 #include "platform/io/resources.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "widget_fixture.h"
 

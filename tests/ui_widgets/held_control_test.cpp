@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/harness.h"
-#include "platform/io/resources.h"
 #include "platform/automation/script.h"
+#include "platform/io/resources.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/game_scene.h"

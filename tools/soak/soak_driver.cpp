@@ -31,21 +31,21 @@
 #include <vector>
 
 #include "app/game_registry.h"
+#include "battle/battlestart.h"
 #include "battle/gamemgr.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/audio/audio.h"
-#include "platform/render/fx/camera_effects.h"
-#include "platform/services/desktop_services.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
 #include "platform/io/resources.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/services/desktop_services.h"
 #include "platform/ui/ui.h"
 #include "scenes/game_values.h"
 #include "state/dataloader.h"
 #include "state/globalsingleton.h"
 #include "state/savestore.h"
-#include "battle/battlestart.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "battle/gamemgr.h"
 #include "battle/monster/monsterobj.h"
-#include "platform/render/fx/particles.h"
-#include "platform/core/physics.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/base/random.h"
+#include "platform/core/physics.h"
+#include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitcontrol.h"
 
 // ---------------------------------------------------------------------------
 // Firing (monsterobj)

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
-#include "platform/base/math.h"
 
 namespace pb {
 class particle_emitter;

@@ -5,9 +5,10 @@
 
 #include "battle/gamemgr.h"
 #include "battle/monster/monsterbullet.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/physics.h"
 #include "platform/base/random.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
@@ -15,7 +16,6 @@
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "battle/unit/unitcontrol.h"
 
 const char* monsterobj::StateName(MONSTERSTATE s) {
     switch (s) {

@@ -3,17 +3,17 @@
 
 #include "battle/battlerules.h"
 #include "battle/gamemgr.h"
-#include "scenes/game_values.h"
-#include "battle/monster/monsterobj.h"
 #include "battle/monster/monstermgr.h"
+#include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/physics.h"
 #include "platform/base/random.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_widgets.h"
+#include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
-#include "battle/unit/unitcontrol.h"
 
 void monsterobj::SetDamage(int32_t num) {
     if (monstate == mon_dead || !owner().active_self()) return;

@@ -4,9 +4,9 @@
 
 #include "battle/gamemgr.h"
 #include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
-#include "battle/unit/unitcontrol.h"
 
 void bulletobj::awake() {
     sp = owner().get_component<pb::sprite>();

@@ -1,10 +1,10 @@
 #include "battle/unit/unitchilddrag.h"
 
-#include "platform/core/engine.h"
 #include "battle/gamemgr.h"
+#include "battle/unit/unitcontrol.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace {
 // The collider's hooks fire whatever the turn: only the player's turn, unpaused, may aim.

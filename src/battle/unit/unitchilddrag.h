@@ -4,8 +4,8 @@
 // a press that began on the unit itself launches here on release, in the
 // pointer hooks before the frame's physics step, as a launch from the unit
 // always has.
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 
 class unitcontrol;
 

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "battle/gamemgr.h"
+#include "battle/unit/unitbullet.h"
+#include "platform/base/random.h"
 #include "platform/core/camera.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/render/fx/particles.h"
-#include "platform/base/random.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
@@ -17,7 +18,6 @@
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/timescale.h"
-#include "battle/unit/unitbullet.h"
 
 // ---------------------------------------------------------------------------
 // Internal

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
-#include "platform/base/math.h"
 #include "state/reward_targets.h"
 
 namespace pb {

@@ -7,18 +7,18 @@
 #include "battle/gamemgr.h"
 #include "battle/itemobj.h"
 #include "battle/monster/monsterobj.h"
+#include "battle/unit/unitcontrol.h"
+#include "platform/base/random.h"
 #include "platform/render/fx/camera_effects.h"
 #include "platform/render/fx/particles.h"
-#include "platform/base/random.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui_widgets.h"
 #include "scenes/game_values.h"
 #include "state/globalsingleton.h"
 #include "state/saturate.h"
 #include "ui/battlepopups.h"
-#include "ui/timescale.h"
-#include "battle/unit/unitcontrol.h"
 #include "ui/object_names.h"
+#include "ui/timescale.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/display.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/result.h"
+#include "platform/io/key_value_store.h"
+#include "platform/render/display.h"
 
 namespace pb {
 

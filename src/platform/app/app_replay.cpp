@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/io/data_dir.h"
-#include "platform/core/engine.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
 #include "platform/base/system.h"
+#include "platform/core/engine.h"
+#include "platform/io/data_dir.h"
+#include "platform/io/key_value_store.h"
 
 namespace pb {
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/core/game_object.h"
-#include "platform/base/log.h"
-#include "platform/io/resources.h"
 #include "platform/audio/sound_quiet.h"
 #include "platform/base/dump_sections.h"
+#include "platform/base/log.h"
+#include "platform/core/game_object.h"
+#include "platform/io/resources.h"
 
 namespace pb {
 

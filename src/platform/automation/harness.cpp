@@ -1,8 +1,8 @@
 #include "platform/automation/harness.h"
 
 #include "platform/audio/audio.h"
-#include "platform/render/fx/camera_effects.h"
 #include "platform/base/random.h"
+#include "platform/render/fx/camera_effects.h"
 #include "platform/ui/ui.h"
 
 namespace pb {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/engine.h"
 #include "platform/automation/state_dump.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 

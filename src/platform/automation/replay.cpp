@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/io/atomic_file.h"
-#include "platform/core/engine.h"
-#include "platform/base/log.h"
 #include "platform/automation/state_dump.h"
+#include "platform/base/log.h"
 #include "platform/base/system.h"
+#include "platform/core/engine.h"
+#include "platform/io/atomic_file.h"
 
 namespace pb {
 

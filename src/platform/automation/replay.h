@@ -29,9 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/core/input.h"
 #include "platform/io/key_value_store.h"
-#include "platform/base/result.h"
 
 namespace pb {
 

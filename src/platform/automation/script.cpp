@@ -6,9 +6,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/core/engine.h"
 #include "platform/base/system.h"
 #include "platform/base/text_words.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
 namespace pb {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "platform/core/await_conditions.h"
 #include "platform/base/result.h"
+#include "platform/core/await_conditions.h"
 
 namespace pb {
 

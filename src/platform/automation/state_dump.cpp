@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/io/atomic_file.h"
 #include "platform/core/engine.h"
+#include "platform/io/atomic_file.h"
 #include "platform/ui/ui.h"
 
 namespace pb {

@@ -10,8 +10,8 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/core/component.h"
 #include "platform/base/math.h"
+#include "platform/core/component.h"
 #include "platform/core/routine.h"
 
 namespace pb {

@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/component.h"
-#include "platform/base/math.h"
 
 namespace pb {
 

@@ -6,9 +6,9 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 
 namespace pb {
 

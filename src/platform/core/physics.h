@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/component.h"
 #include "platform/base/math.h"
+#include "platform/core/component.h"
 
 class b2Body;
 class b2Fixture;

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/io/atomic_file.h"
 #include "platform/base/log.h"
-#include "platform/render/renderer.h"
 #include "platform/base/text_words.h"
+#include "platform/io/atomic_file.h"
+#include "platform/render/renderer.h"
 
 namespace pb {
 

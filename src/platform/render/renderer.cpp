@@ -14,11 +14,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/io/atomic_file.h"
-#include "platform/render/display.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/atomic_file.h"
 #include "platform/io/resources.h"
+#include "platform/render/display.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 

@@ -17,9 +17,9 @@
 
 #include "platform/base/color.h"
 #include "platform/base/math.h"
-#include "platform/render/picture_list.h"
 #include "platform/base/result.h"
 #include "platform/base/steady_size.h"
+#include "platform/render/picture_list.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

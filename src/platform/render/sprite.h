@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/base/color.h"
-#include "platform/core/component.h"
 #include "platform/base/math.h"
 #include "platform/base/steady_size.h"
+#include "platform/core/component.h"
 
 namespace pb {
 

@@ -2,10 +2,10 @@
 // both drawn from the game's own art (desktop_ad_art) over everything else.
 #include <cmath>
 
+#include "platform/base/dump_sections.h"
+#include "platform/core/engine.h"
 #include "platform/services/desktop_overlay.h"
 #include "platform/services/desktop_services.h"
-#include "platform/core/engine.h"
-#include "platform/base/dump_sections.h"
 
 namespace pb {
 

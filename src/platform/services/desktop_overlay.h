@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/base/math.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 

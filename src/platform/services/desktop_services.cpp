@@ -7,13 +7,13 @@
 #include <ctime>
 #include <fstream>
 
-#include "platform/io/atomic_file.h"
-#include "platform/services/desktop_overlay.h"
-#include "platform/core/engine.h"
-#include "platform/io/key_value_store.h"
-#include "platform/base/log.h"
-#include "platform/services/online_services.h"
 #include "platform/base/dump_sections.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/atomic_file.h"
+#include "platform/io/key_value_store.h"
+#include "platform/services/desktop_overlay.h"
+#include "platform/services/online_services.h"
 
 namespace pb {
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/services/online_protocol.h"
 #include "platform/base/result.h"
+#include "platform/services/online_protocol.h"
 
 struct sqlite3;
 

@@ -7,10 +7,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include "platform/core/await_conditions.h"
-#include "platform/services/desktop_overlay.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/await_conditions.h"
+#include "platform/core/engine.h"
+#include "platform/services/desktop_overlay.h"
 #include "platform/services/services.h"
 
 namespace pb {

@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/base/color.h"
-#include "platform/core/component.h"
-#include "platform/core/engine.h"
 #include "platform/base/math.h"
 #include "platform/base/steady_size.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 

@@ -6,8 +6,8 @@
 // from full size to nothing; screens enable it, set its ends and restart it.
 // Both run in unscaled time, because popups open and close while the game is
 // paused (time scale 0). add_popup_animations() sets up both.
-#include "platform/core/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 #include "platform/ui/tween.h"
 
 namespace pb {

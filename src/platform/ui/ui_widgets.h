@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/behaviour.h"
 #include "platform/base/color.h"
 #include "platform/base/math.h"
+#include "platform/core/behaviour.h"
 #include "platform/ui/ui.h"
 
 namespace pb {

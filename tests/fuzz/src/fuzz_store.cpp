@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
+#include "platform/io/key_value_store.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
 

@@ -12,17 +12,17 @@
 #include <limits>
 #include <string>
 
+#include "battle/unit/unitcontrol.h"
 #include "fuzz_support.h"
 #include "platform/automation/harness.h"
-#include "platform/io/key_value_store.h"
 #include "platform/base/log.h"
+#include "platform/io/key_value_store.h"
 #include "scenes/campaign_scene.h"
 #include "scenes/game_scene.h"
 #include "scenes/title_scene.h"
 #include "screens/gameoverpopup.h"
 #include "state/dataloader.h"
 #include "state/savestore.h"
-#include "battle/unit/unitcontrol.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "platform/base/color.h"
-#include "platform/core/engine.h"
 #include "platform/base/math.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
 
 namespace pb {
 

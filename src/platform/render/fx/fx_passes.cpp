@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/fx/camera_effects.h"
-#include "platform/core/engine.h"
-#include "platform/render/fx/fx_pixelation.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/render/fx/camera_effects.h"
+#include "platform/render/fx/fx_pixelation.h"
 #include "platform/render/fx/particles.h"
 #include "platform/render/sprite.h"
 

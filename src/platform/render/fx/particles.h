@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/behaviour.h"
 #include "platform/base/color.h"
 #include "platform/base/math.h"
 #include "platform/base/random.h"
+#include "platform/core/behaviour.h"
 
 namespace pb {
 
