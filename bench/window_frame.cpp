@@ -62,13 +62,18 @@ void __libc_free(void*);
 namespace {
 std::atomic<long> g_mallocs{0};
 // PB_BENCH_TRACE=N: the call stacks of the first N mallocs in measured game
-// frames of the second half that follow a frame of over 100 mallocs, printed
+// frames of the second half that follow a frame of over PB_BENCH_TRACE_AFTER
+// mallocs (100 unless set; -1 traces every frame), printed
 // at the end (to find what allocates).
 bool g_tracing = false;
 constexpr int k_trace_depth = 28;
 void* g_traces[256][k_trace_depth];
 int g_trace_sizes[256];
 int g_trace_count = 0, g_trace_limit = 0;
+long g_trace_after = 100;  // PB_BENCH_TRACE_AFTER: the malloc count a frame must pass
+// PB_BENCH_TRACE_BELOW=M: only the stacks of frames of at most M mallocs are
+// kept (the steady frames, not those that first show a picture).
+long g_trace_below = 1L << 30;
 void trace() {
     if (!g_tracing || g_trace_count >= g_trace_limit) return;
     g_tracing = false;  // backtrace itself may allocate
@@ -318,7 +323,21 @@ void replay(SDL_Renderer* r, const recording& rec, bool per_call = false) {
                 if (c.what == op::copy_ex_f && (c.flip || std::fmod(c.angle, 360.0) != 0.0)) kind = 14;
                 else if (c.has_dst && (int(c.fdst.w) != sw || int(c.fdst.h) != sh)) kind = 13;
             }
-            g_op_mallocs[kind] += g_mallocs.load() - before;
+            const long spent = g_mallocs.load() - before;
+            if (spent > 0) {
+                SDL_BlendMode bm = SDL_BLENDMODE_NONE;
+                int tw = 0, th = 0;
+                if (c.tex) {
+                    SDL_GetTextureBlendMode(c.tex, &bm);
+                    SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+                }
+                std::fprintf(stderr,
+                             "  call %d (kind %d): %ld mallocs, texture %p %dx%d blend %d, src %d %d %d %d (%d), dst %.1f %.1f %.1f %.1f / %d %d %d %d, %d vertices\n",
+                             int(&c - rec.calls.data()), kind, spent, static_cast<void*>(c.tex), tw, th, int(bm), c.src.x, c.src.y,
+                             c.src.w, c.src.h, int(c.has_src), c.fdst.x, c.fdst.y, c.fdst.w, c.fdst.h, c.dst.x, c.dst.y, c.dst.w,
+                             c.dst.h, c.vertices);
+            }
+            g_op_mallocs[kind] += spent;
             ++g_op_calls[kind];
         }
     }
@@ -449,7 +468,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         // The game's frame.
         const long m0 = g_mallocs.load();
         static long last_frame = 0;
-        g_tracing = g_trace_limit > 0 && i > pairs / 2 && last_frame > 100;
+        g_tracing = g_trace_limit > 0 && i > pairs / 2 && last_frame > g_trace_after;
+        const int traces_before = g_trace_count;
         double c0 = cpu_ms(), t0 = now_ms();
         g_rec.on = true;
         battle.eng().step_frame(1.0f / 60.0f);
@@ -460,13 +480,22 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         double t1 = now_ms(), c1 = cpu_ms();
         mallocs += g_mallocs.load() - m0;
         last_frame = g_mallocs.load() - m0;
+        if (last_frame > g_trace_below) g_trace_count = traces_before;
         frame_mallocs.push_back(double(last_frame));
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
         c0 = cpu_ms();
         t0 = now_ms();
-        replay(sr, g_rec);
+        // PB_BENCH_EXPLAIN=N: the bare side of the first N game frames of 4 to 40
+        // mallocs replays call by call, printing those that allocate.
+        static int explain = std::getenv("PB_BENCH_EXPLAIN") ? std::atoi(std::getenv("PB_BENCH_EXPLAIN")) : 0;
+        const bool explaining = explain > 0 && i > pairs / 2 && last_frame > 3 && last_frame <= 40;
+        if (explaining) {
+            --explain;
+            std::fprintf(stderr, "frame %d: %ld mallocs\n", i, last_frame);
+        }
+        replay(sr, g_rec, explaining);
         SDL_RenderPresent(sr);
         t1 = now_ms();
         c1 = cpu_ms();
@@ -517,6 +546,8 @@ int main(int argc, char** argv) {
         }
     }
     if (const char* t = std::getenv("PB_BENCH_TRACE")) g_trace_limit = std::clamp(std::atoi(t), 0, 256);
+    if (const char* t = std::getenv("PB_BENCH_TRACE_AFTER")) g_trace_after = std::atol(t);
+    if (const char* t = std::getenv("PB_BENCH_TRACE_BELOW")) g_trace_below = std::atol(t);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return 1;
     pb::set_asset_root(PB_BENCH_ASSET_DIR);
     globalsingleton& g = globalsingleton::Instance();
