@@ -549,9 +549,15 @@ renderer::~renderer() {
         g_ui_text_release = nullptr;
     }
     for (ui_text* t : live_texts_) {
-        if (t->cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.fill));
-        if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
+        if (!text_raster_of_.count(t->cache.fill)) {
+            if (t->cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.fill));
+            if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
+        }
         t->cache = {};
+    }
+    for (auto& [key, kept] : text_rasters_) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(kept.fill));
+        if (kept.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(kept.outline));
     }
     // The list is a hint: a folder that cannot take it (read-only, full) is no
     // reason to warn the player, who is already told when progress is not kept.
@@ -1081,10 +1087,35 @@ void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool f
 }
 
 void renderer::release_text(ui_text& t) {
-    if (t.cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.fill));
-    if (t.cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.outline));
+    if (auto by = text_raster_of_.find(t.cache.fill); t.cache.fill && by != text_raster_of_.end()) {
+        text_raster& kept = by->second->second;
+        kept.users = 0;
+        kept.released = ++text_releases_;
+        ++unused_text_rasters_;
+        if (unused_text_rasters_ > k_unused_text_rasters) drop_oldest_text_raster();
+    } else {
+        if (t.cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.fill));
+        if (t.cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.outline));
+    }
     t.cache = {};
     live_texts_.erase(std::remove(live_texts_.begin(), live_texts_.end(), &t), live_texts_.end());
+}
+
+void renderer::keep_text_raster(std::string_view key, void* fill, void* outline, int w, int h) {
+    auto it = text_rasters_.emplace(std::string(key), text_raster{fill, outline, w, h, 1, 0});
+    text_raster_of_.emplace(fill, it);
+}
+
+void renderer::drop_oldest_text_raster() {
+    auto oldest = text_rasters_.end();
+    for (auto it = text_rasters_.begin(); it != text_rasters_.end(); ++it)
+        if (it->second.users == 0 && (oldest == text_rasters_.end() || it->second.released < oldest->second.released)) oldest = it;
+    if (oldest == text_rasters_.end()) return;
+    text_raster_of_.erase(oldest->second.fill);
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->second.fill));
+    if (oldest->second.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->second.outline));
+    text_rasters_.erase(oldest);
+    --unused_text_rasters_;
 }
 
 void renderer::draw_text(ui_text& txt) {
@@ -1115,38 +1146,65 @@ void renderer::draw_text(ui_text& txt) {
         c.px = px;
         c.wrap_px = wrap_px;
         c.outline_px = outline_px;
-        TTF_Font* f = font(txt.font(), px);
-        if (!f) return;
         const bool centre = txt.align == text_align::upper_center || txt.align == text_align::middle_center || txt.align == text_align::lower_center;
         const bool right = txt.align == text_align::upper_right || txt.align == text_align::middle_right || txt.align == text_align::lower_right;
         const int wrapped_align = centre ? TTF_WRAPPED_ALIGN_CENTER : right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT;
-        const SDL_Color white{255, 255, 255, 255};
-        const auto render = [&](TTF_Font* font_) -> SDL_Surface* {
-            TTF_SetFontWrappedAlign(font_, wrapped_align);
-            return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
-                               : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
-        };
-        // In the output's own format, like the pictures.
-        const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
-            if (!surf || surf->format->format == pixel_format_) return surf;
-            SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
-            SDL_FreeSurface(surf);
-            return out;
-        };
-        if (SDL_Surface* surf = native(render(f))) {
-            c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
-            c.w = surf->w;
-            c.h = surf->h;
-            SDL_FreeSurface(surf);
+        // A text shown before with the same font, sizes and lines (a turn
+        // counter, a damage number) takes the rasters made then.
+        char quick[512];
+        const int n = std::snprintf(quick, sizeof quick, "%d|%d|%d|%d|%s|%s", px, wrap_px, outline_px, wrapped_align,
+                                    txt.font().c_str(), txt.text().c_str());
+        const bool keyed = n > 0 && size_t(n) < sizeof quick;
+        // One text at a time per raster: SDL's software renderer sets a
+        // picture's blit up again, allocating, each time its tint changes
+        // between plain and tinted, which texts of different tints sharing
+        // it would do every frame.
+        if (keyed) {
+            auto [from, to] = text_rasters_.equal_range(std::string_view(quick, size_t(n)));
+            for (auto it = from; it != to; ++it) {
+                if (it->second.users > 0) continue;
+                it->second.users = 1;
+                --unused_text_rasters_;
+                c.fill = it->second.fill;
+                c.outline = it->second.outline;
+                c.w = it->second.w;
+                c.h = it->second.h;
+                live_texts_.push_back(&txt);
+                break;
+            }
         }
-        if (outline_px > 0)
-            if (TTF_Font* of = font(txt.font(), px, outline_px))
-                if (SDL_Surface* surf = native(render(of))) {
-                    c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
-                    SDL_FreeSurface(surf);
-                }
-        if (!c.fill) return;
-        live_texts_.push_back(&txt);
+        if (!c.fill) {
+            TTF_Font* f = font(txt.font(), px);
+            if (!f) return;
+            const SDL_Color white{255, 255, 255, 255};
+            const auto render = [&](TTF_Font* font_) -> SDL_Surface* {
+                TTF_SetFontWrappedAlign(font_, wrapped_align);
+                return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
+                                   : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
+            };
+            // In the output's own format, like the pictures.
+            const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
+                if (!surf || surf->format->format == pixel_format_) return surf;
+                SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
+                SDL_FreeSurface(surf);
+                return out;
+            };
+            if (SDL_Surface* surf = native(render(f))) {
+                c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
+                c.w = surf->w;
+                c.h = surf->h;
+                SDL_FreeSurface(surf);
+            }
+            if (outline_px > 0)
+                if (TTF_Font* of = font(txt.font(), px, outline_px))
+                    if (SDL_Surface* surf = native(render(of))) {
+                        c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
+                        SDL_FreeSurface(surf);
+                    }
+            if (!c.fill) return;
+            if (keyed) keep_text_raster(std::string_view(quick, size_t(n)), c.fill, c.outline, c.w, c.h);
+            live_texts_.push_back(&txt);
+        }
     }
     // Place the block in the rectangle by the alignment.
     const int col = static_cast<int>(txt.align) % 3, row = static_cast<int>(txt.align) / 3;

@@ -287,6 +287,26 @@ private:
     std::vector<render_pass*> passes_;
     std::vector<sprite*> draw_list_;
     std::vector<ui_text*> live_texts_;
+    // Text rasters by font, sizes, alignment and text, each shown by one
+    // text at a time; those no text shows are kept for a later one (the
+    // oldest dropped beyond k_unused_text_rasters), so a text that changes
+    // to something shown before (a turn counter, a damage number) is not
+    // rasterised again.
+    struct text_raster {
+        void* fill = nullptr;
+        void* outline = nullptr;
+        int w = 0, h = 0;
+        int users = 0;          // 0 or 1
+        uint64_t released = 0;  // when its text let go of it
+    };
+    static constexpr int k_unused_text_rasters = 256;
+    using text_raster_map = std::multimap<std::string, text_raster, std::less<>>;
+    text_raster_map text_rasters_;
+    std::map<void*, text_raster_map::iterator> text_raster_of_;  // by fill texture
+    uint64_t text_releases_ = 0;
+    int unused_text_rasters_ = 0;
+    void keep_text_raster(std::string_view key, void* fill, void* outline, int w, int h);
+    void drop_oldest_text_raster();
 };
 
 }  // namespace pb
