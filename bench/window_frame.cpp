@@ -14,7 +14,10 @@
 //
 // Prints one table: per window size the game's and the bare side's frame time
 // (p50, p99), the game's frames per second and CPU time per frame, the ratio
-// of the medians and the game frame's malloc calls.
+// of the medians and the game frame's malloc calls: all of them, and the
+// median frame's before its present (logic, drawing, SDL drawing its queue)
+// and in it (the window system's). --check exits with 2 when the median
+// frame allocates before its present.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -381,7 +384,7 @@ double percentile(std::vector<double> v, double p) {
 
 struct row {
     int w, h;
-    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50;
+    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50, drawn_p50, shown_p50;
     std::string name;
 };
 
@@ -454,7 +457,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         }
     }
     SDL_Renderer* sr = view->native();
-    std::vector<double> game, bare, frame_mallocs;
+    std::vector<double> game, bare, frame_mallocs, drawn_mallocs, shown_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
     g_rec.reserve();
@@ -475,6 +478,10 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         battle.eng().step_frame(1.0f / 60.0f);
         view->draw(battle.eng());
         g_rec.on = false;
+        // SDL's queue drawn first (the present would), so its allocations
+        // count apart from those of the window system's present.
+        SDL_RenderFlush(sr);
+        const long m1 = g_mallocs.load();
         view->present(0.0);
         g_tracing = false;
         double t1 = now_ms(), c1 = cpu_ms();
@@ -482,6 +489,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         last_frame = g_mallocs.load() - m0;
         if (last_frame > g_trace_below) g_trace_count = traces_before;
         frame_mallocs.push_back(double(last_frame));
+        drawn_mallocs.push_back(double(m1 - m0));
+        shown_mallocs.push_back(double(g_mallocs.load() - m1));
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
@@ -519,7 +528,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     }
     g_trace_count = 0;
     row r{w, h, percentile(game, 0.5), percentile(game, 0.99), 0, game_cpu / pairs, percentile(bare, 0.5),
-          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5), view->renderer_name()};
+          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5),
+          percentile(drawn_mallocs, 0.5), percentile(shown_mallocs, 0.5), view->renderer_name()};
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
@@ -532,12 +542,14 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
 
 int main(int argc, char** argv) {
     int pairs = 300;
+    bool check = false;
     pb::renderer::choice which = pb::renderer::choice::automatic;
     std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc) pairs = std::max(10, std::atoi(argv[++i]));
         else if (a == "--stats") g_stats = true;
+        else if (a == "--check") check = true;
         else if (a == "--software") which = pb::renderer::choice::software;
         else if (a == "--gpu") which = pb::renderer::choice::gpu;
         else if (a == "--size" && i + 1 < argc) {
@@ -558,12 +570,21 @@ int main(int argc, char** argv) {
     g.isfirstexcute = false;
     std::vector<row> rows;
     for (auto [w, h] : sizes) rows.push_back(measure(w, h, pairs, which));
-    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 | mallocs/frame (mean, median) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const row& r : rows)
-        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f |\n", r.w, r.h,
-                    r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
-                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50);
+    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 |"
+                " mallocs/frame (mean, median) | median: logic, drawing and SDL's queue | median: present |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    bool drawn_clean = true;
+    for (const row& r : rows) {
+        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f | %.0f | %.0f |\n", r.w,
+                    r.h, r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
+                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50, r.drawn_p50, r.shown_p50);
+        drawn_clean = drawn_clean && r.drawn_p50 == 0;
+    }
     SDL_Quit();
+    // --check: fails when the median frame allocates before its present.
+    if (check && !drawn_clean) {
+        std::fprintf(stderr, "bench: the median frame allocates in its logic, drawing or SDL's queue\n");
+        return 2;
+    }
     return 0;
 }
