@@ -248,6 +248,47 @@ TEST_F(Render, AWrappedTextKeepsItsLinesWhileItsPopupShrinks) {
     }
 }
 
+// A text that changes back to words it showed takes the raster made then;
+// two texts showing the same words at once have a raster each (SDL sets a
+// shared picture's blit up again whenever its tint changes between them).
+TEST_F(Render, ATextShowingWordsAgainTakesTheirRasterOneTextAtATime) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    pb::harness h;
+    pb::ui_text* counter = nullptr;
+    pb::ui_text* other = nullptr;
+    h.eng().register_scene("counters", [&](pb::engine& e) {
+        pb::game_object& c = e.create_object("canvas");
+        c.add_component<pb::canvas>();
+        pb::game_object& a = e.create_object("a", &c);
+        a.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 80}});
+        counter = &a.add_component<pb::ui_text>(pb::ui_text_def{.text = "1", .size = 34});
+        pb::game_object& b = e.create_object("b", &c);
+        b.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 80}});
+        other = &b.add_component<pb::ui_text>(pb::ui_text_def{.text = "7", .size = 34});
+    });
+    ASSERT_TRUE(h.load_scene("counters"));
+    h.frames(1);
+    view->draw(h.eng());
+    void* one = counter->cache.fill;
+    ASSERT_NE(one, nullptr);
+    counter->set_text("2");
+    view->draw(h.eng());
+    void* two = counter->cache.fill;
+    EXPECT_NE(two, one);
+    counter->set_text("1");
+    view->draw(h.eng());
+    EXPECT_EQ(counter->cache.fill, one) << "the raster of \"1\" again";
+    other->set_text("1");
+    view->draw(h.eng());
+    EXPECT_NE(other->cache.fill, nullptr);
+    EXPECT_NE(other->cache.fill, counter->cache.fill) << "a raster each while both show \"1\"";
+    EXPECT_EQ(other->cache.w, counter->cache.w);
+    EXPECT_EQ(other->cache.h, counter->cache.h);
+    other->set_text("2");
+    view->draw(h.eng());
+    EXPECT_EQ(other->cache.fill, two) << "the raster \"2\" left";
+}
+
 TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
     pb::set_asset_root(PB_TEST_ASSET_DIR);
     TTF_Font* f = view->font("font/NotoSansCJK-Bold", 32);
