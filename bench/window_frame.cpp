@@ -14,7 +14,10 @@
 //
 // Prints one table: per window size the game's and the bare side's frame time
 // (p50, p99), the game's frames per second and CPU time per frame, the ratio
-// of the medians and the game frame's malloc calls.
+// of the medians and the game frame's malloc calls: all of them, and the
+// median frame's before its present (logic, drawing, SDL drawing its queue)
+// and in it (the window system's). --check exits with 2 when the median
+// frame allocates before its present.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -62,13 +65,18 @@ void __libc_free(void*);
 namespace {
 std::atomic<long> g_mallocs{0};
 // PB_BENCH_TRACE=N: the call stacks of the first N mallocs in measured game
-// frames of the second half that follow a frame of over 100 mallocs, printed
+// frames of the second half that follow a frame of over PB_BENCH_TRACE_AFTER
+// mallocs (100 unless set; -1 traces every frame), printed
 // at the end (to find what allocates).
 bool g_tracing = false;
 constexpr int k_trace_depth = 28;
 void* g_traces[256][k_trace_depth];
 int g_trace_sizes[256];
 int g_trace_count = 0, g_trace_limit = 0;
+long g_trace_after = 100;  // PB_BENCH_TRACE_AFTER: the malloc count a frame must pass
+// PB_BENCH_TRACE_BELOW=M: only the stacks of frames of at most M mallocs are
+// kept (the steady frames, not those that first show a picture).
+long g_trace_below = 1L << 30;
 void trace() {
     if (!g_tracing || g_trace_count >= g_trace_limit) return;
     g_tracing = false;  // backtrace itself may allocate
@@ -318,7 +326,21 @@ void replay(SDL_Renderer* r, const recording& rec, bool per_call = false) {
                 if (c.what == op::copy_ex_f && (c.flip || std::fmod(c.angle, 360.0) != 0.0)) kind = 14;
                 else if (c.has_dst && (int(c.fdst.w) != sw || int(c.fdst.h) != sh)) kind = 13;
             }
-            g_op_mallocs[kind] += g_mallocs.load() - before;
+            const long spent = g_mallocs.load() - before;
+            if (spent > 0) {
+                SDL_BlendMode bm = SDL_BLENDMODE_NONE;
+                int tw = 0, th = 0;
+                if (c.tex) {
+                    SDL_GetTextureBlendMode(c.tex, &bm);
+                    SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+                }
+                std::fprintf(stderr,
+                             "  call %d (kind %d): %ld mallocs, texture %p %dx%d blend %d, src %d %d %d %d (%d), dst %.1f %.1f %.1f %.1f / %d %d %d %d, %d vertices\n",
+                             int(&c - rec.calls.data()), kind, spent, static_cast<void*>(c.tex), tw, th, int(bm), c.src.x, c.src.y,
+                             c.src.w, c.src.h, int(c.has_src), c.fdst.x, c.fdst.y, c.fdst.w, c.fdst.h, c.dst.x, c.dst.y, c.dst.w,
+                             c.dst.h, c.vertices);
+            }
+            g_op_mallocs[kind] += spent;
             ++g_op_calls[kind];
         }
     }
@@ -362,7 +384,7 @@ double percentile(std::vector<double> v, double p) {
 
 struct row {
     int w, h;
-    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50;
+    double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50, drawn_p50, shown_p50;
     std::string name;
 };
 
@@ -435,7 +457,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         }
     }
     SDL_Renderer* sr = view->native();
-    std::vector<double> game, bare, frame_mallocs;
+    std::vector<double> game, bare, frame_mallocs, drawn_mallocs, shown_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
     g_rec.reserve();
@@ -449,24 +471,40 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         // The game's frame.
         const long m0 = g_mallocs.load();
         static long last_frame = 0;
-        g_tracing = g_trace_limit > 0 && i > pairs / 2 && last_frame > 100;
+        g_tracing = g_trace_limit > 0 && i > pairs / 2 && last_frame > g_trace_after;
+        const int traces_before = g_trace_count;
         double c0 = cpu_ms(), t0 = now_ms();
         g_rec.on = true;
         battle.eng().step_frame(1.0f / 60.0f);
         view->draw(battle.eng());
         g_rec.on = false;
+        // SDL's queue drawn first (the present would), so its allocations
+        // count apart from those of the window system's present.
+        SDL_RenderFlush(sr);
+        const long m1 = g_mallocs.load();
         view->present(0.0);
         g_tracing = false;
         double t1 = now_ms(), c1 = cpu_ms();
         mallocs += g_mallocs.load() - m0;
         last_frame = g_mallocs.load() - m0;
+        if (last_frame > g_trace_below) g_trace_count = traces_before;
         frame_mallocs.push_back(double(last_frame));
+        drawn_mallocs.push_back(double(m1 - m0));
+        shown_mallocs.push_back(double(g_mallocs.load() - m1));
         game.push_back(t1 - t0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
         c0 = cpu_ms();
         t0 = now_ms();
-        replay(sr, g_rec);
+        // PB_BENCH_EXPLAIN=N: the bare side of the first N game frames of 4 to 40
+        // mallocs replays call by call, printing those that allocate.
+        static int explain = std::getenv("PB_BENCH_EXPLAIN") ? std::atoi(std::getenv("PB_BENCH_EXPLAIN")) : 0;
+        const bool explaining = explain > 0 && i > pairs / 2 && last_frame > 3 && last_frame <= 40;
+        if (explaining) {
+            --explain;
+            std::fprintf(stderr, "frame %d: %ld mallocs\n", i, last_frame);
+        }
+        replay(sr, g_rec, explaining);
         SDL_RenderPresent(sr);
         t1 = now_ms();
         c1 = cpu_ms();
@@ -490,7 +528,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     }
     g_trace_count = 0;
     row r{w, h, percentile(game, 0.5), percentile(game, 0.99), 0, game_cpu / pairs, percentile(bare, 0.5),
-          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5), view->renderer_name()};
+          percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5),
+          percentile(drawn_mallocs, 0.5), percentile(shown_mallocs, 0.5), view->renderer_name()};
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
@@ -503,12 +542,14 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
 
 int main(int argc, char** argv) {
     int pairs = 300;
+    bool check = false;
     pb::renderer::choice which = pb::renderer::choice::automatic;
     std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc) pairs = std::max(10, std::atoi(argv[++i]));
         else if (a == "--stats") g_stats = true;
+        else if (a == "--check") check = true;
         else if (a == "--software") which = pb::renderer::choice::software;
         else if (a == "--gpu") which = pb::renderer::choice::gpu;
         else if (a == "--size" && i + 1 < argc) {
@@ -517,6 +558,8 @@ int main(int argc, char** argv) {
         }
     }
     if (const char* t = std::getenv("PB_BENCH_TRACE")) g_trace_limit = std::clamp(std::atoi(t), 0, 256);
+    if (const char* t = std::getenv("PB_BENCH_TRACE_AFTER")) g_trace_after = std::atol(t);
+    if (const char* t = std::getenv("PB_BENCH_TRACE_BELOW")) g_trace_below = std::atol(t);
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return 1;
     pb::set_asset_root(PB_BENCH_ASSET_DIR);
     globalsingleton& g = globalsingleton::Instance();
@@ -527,12 +570,21 @@ int main(int argc, char** argv) {
     g.isfirstexcute = false;
     std::vector<row> rows;
     for (auto [w, h] : sizes) rows.push_back(measure(w, h, pairs, which));
-    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 | mallocs/frame (mean, median) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const row& r : rows)
-        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f |\n", r.w, r.h,
-                    r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
-                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50);
+    std::printf("| window | renderer | game p50 | game p99 | game fps | game CPU/frame | bare p50 | bare p99 | ratio p50 | ratio p99 |"
+                " mallocs/frame (mean, median) | median: logic, drawing and SDL's queue | median: present |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    bool drawn_clean = true;
+    for (const row& r : rows) {
+        std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f | %.0f | %.0f |\n", r.w,
+                    r.h, r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
+                    r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50, r.drawn_p50, r.shown_p50);
+        drawn_clean = drawn_clean && r.drawn_p50 == 0;
+    }
     SDL_Quit();
+    // --check: fails when the median frame allocates before its present.
+    if (check && !drawn_clean) {
+        std::fprintf(stderr, "bench: the median frame allocates in its logic, drawing or SDL's queue\n");
+        return 2;
+    }
     return 0;
 }

@@ -3,7 +3,8 @@
 # benchmark on one core and the X server on another, RUNS times; prints each
 # run's table. Usage: bench/window_frame.sh [build/bench/bench_window_frame]
 # Settings: DISPLAY_NUM (default 90), CORE (the benchmark's, default 1),
-# SERVER_CORE (default 2), RUNS (default 3), PAIRS (default 300).
+# SERVER_CORE (default 2), RUNS (default 3), PAIRS (default 300), CHECK (set:
+# fail when the median frame allocates before its present).
 set -euo pipefail
 bench=${1:-build/bench/bench_window_frame}
 display=:${DISPLAY_NUM:-90}
@@ -21,5 +22,5 @@ for _ in $(seq 50); do
 done
 for run in $(seq "$runs"); do
     echo "run $run"
-    DISPLAY=$display taskset -c "$core" "$bench" --pairs "$pairs" 2>/dev/null
+    DISPLAY=$display taskset -c "$core" "$bench" --pairs "$pairs" ${CHECK:+--check} 2>/dev/null
 done

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/automation/harness.h"
 #include "platform/io/resources.h"
@@ -247,6 +248,47 @@ TEST_F(Render, AWrappedTextKeepsItsLinesWhileItsPopupShrinks) {
     }
 }
 
+// A text that changes back to words it showed takes the raster made then;
+// two texts showing the same words at once have a raster each (SDL sets a
+// shared picture's blit up again whenever its tint changes between them).
+TEST_F(Render, ATextShowingWordsAgainTakesTheirRasterOneTextAtATime) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    pb::harness h;
+    pb::ui_text* counter = nullptr;
+    pb::ui_text* other = nullptr;
+    h.eng().register_scene("counters", [&](pb::engine& e) {
+        pb::game_object& c = e.create_object("canvas");
+        c.add_component<pb::canvas>();
+        pb::game_object& a = e.create_object("a", &c);
+        a.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 80}});
+        counter = &a.add_component<pb::ui_text>(pb::ui_text_def{.text = "1", .size = 34});
+        pb::game_object& b = e.create_object("b", &c);
+        b.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {200, 80}});
+        other = &b.add_component<pb::ui_text>(pb::ui_text_def{.text = "7", .size = 34});
+    });
+    ASSERT_TRUE(h.load_scene("counters"));
+    h.frames(1);
+    view->draw(h.eng());
+    void* one = counter->cache.fill;
+    ASSERT_NE(one, nullptr);
+    counter->set_text("2");
+    view->draw(h.eng());
+    void* two = counter->cache.fill;
+    EXPECT_NE(two, one);
+    counter->set_text("1");
+    view->draw(h.eng());
+    EXPECT_EQ(counter->cache.fill, one) << "the raster of \"1\" again";
+    other->set_text("1");
+    view->draw(h.eng());
+    EXPECT_NE(other->cache.fill, nullptr);
+    EXPECT_NE(other->cache.fill, counter->cache.fill) << "a raster each while both show \"1\"";
+    EXPECT_EQ(other->cache.w, counter->cache.w);
+    EXPECT_EQ(other->cache.h, counter->cache.h);
+    other->set_text("2");
+    view->draw(h.eng());
+    EXPECT_EQ(other->cache.fill, two) << "the raster \"2\" left";
+}
+
 TEST_F(Render, TextOfEveryLanguageHasItsGlyphs) {
     pb::set_asset_root(PB_TEST_ASSET_DIR);
     TTF_Font* f = view->font("font/NotoSansCJK-Bold", 32);
@@ -314,6 +356,69 @@ TEST_F(Render, TurnedAndMirroredCopiesAsQuadsLandWhereSdlsOwnCopiesDo) {
         for (int q = 0; q < 4; ++q) EXPECT_EQ(quad[q], sdl[q]) << c.what << ", quarter " << q;
     }
     view->copies_without_temporaries = false;
+    fs::remove_all(root);
+}
+
+// On the software renderer a window draws an upright mirrored copy of a kept
+// picture from a mirrored copy of it, and cuts a scaled copy across the
+// output's edge to the part inside: SDL would take either through temporary
+// surfaces. A mirror lands exactly where SDL's own mirrored copy does; a cut
+// copy samples as the whole copy does, but for a pixel at the quarters' seams.
+TEST_F(Render, MirroredAndCutCopiesLookAsSdlsOwnCopies) {
+    const fs::path root = fs::temp_directory_path() / ("pb_render_mirror_" + std::to_string(::getpid()));
+    fs::create_directories(root / "test");
+    std::ofstream(root / "test" / "quarters.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+           "<rect x=\"0\" y=\"0\" width=\"50\" height=\"50\" fill=\"#ff0000\"/><rect x=\"50\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\"/>"
+           "<rect x=\"0\" y=\"50\" width=\"50\" height=\"50\" fill=\"#0000ff\"/><rect x=\"50\" y=\"50\" width=\"50\" height=\"50\" fill=\"#ffffff\" fill-opacity=\"0.5\"/></svg>";
+    pb::set_asset_root(root);
+    const pb::texture* t = view->textures().get("test/quarters", 128);
+    ASSERT_NE(t, nullptr);
+    struct copy_case {
+        const char* what;
+        pb::rect d;
+        bool flip_x, flip_y;
+        double seams;  // the share of the drawn square that may differ
+    };
+    const copy_case cases[] = {
+        {"mirrored", {300, 200, float(t->w), float(t->h)}, true, false, 0.0},
+        {"upside down", {300, 200, float(t->w), float(t->h)}, false, true, 0.0},
+        {"both, across the edge", {-30, 650, float(t->w), float(t->h)}, true, true, 0.0},
+        {"scaled across the left edge", {-41.5f, 300, 203, 203}, false, false, 0.01},
+        {"scaled across the bottom edge", {500, 610.5f, 150, 150}, false, false, 0.01},
+        {"scaled, mirrored, across the right edge", {1200, 100, 177, 160}, true, false, 0.01},
+    };
+    const pb::color tint{1.0f, 0.8f, 0.6f, 0.8f};  // 255, 204, 153, 204
+    for (const copy_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> frames[2];
+        for (bool own : {false, true}) {
+            SDL_SetRenderDrawColor(view->native(), 20, 30, 40, 255);
+            SDL_RenderClear(view->native());
+            if (own) {
+                view->copies_without_temporaries = true;
+                view->draw_texture(*t, c.d, 0.0f, c.flip_x, c.flip_y, tint, true);
+                view->copies_without_temporaries = false;
+            } else {
+                SDL_SetTextureColorMod(t->handle, 255, 204, 153);
+                SDL_SetTextureAlphaMod(t->handle, 204);
+                SDL_SetTextureBlendMode(t->handle, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t->handle, SDL_ScaleModeNearest);
+                const SDL_FRect dst{c.d.x, c.d.y, c.d.w, c.d.h};
+                const int flip = (c.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (c.flip_y ? SDL_FLIP_VERTICAL : 0);
+                SDL_RenderCopyExF(view->native(), t->handle, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
+            }
+            pixels p(*view);
+            for (int y = 0; y < view->height(); ++y)
+                for (int x = 0; x < view->width(); ++x) frames[own].push_back(p.at(x, y));
+        }
+        long differ = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
+        EXPECT_LE(double(differ), c.seams * double(c.d.w * c.d.h)) << differ << " pixels differ";
+        long drawn = 0;
+        for (uint32_t px : frames[1]) drawn += px != frames[1][0];
+        EXPECT_GT(drawn, 1000) << "the copy was drawn";
+    }
     fs::remove_all(root);
 }
 

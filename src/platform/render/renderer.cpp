@@ -549,9 +549,15 @@ renderer::~renderer() {
         g_ui_text_release = nullptr;
     }
     for (ui_text* t : live_texts_) {
-        if (t->cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.fill));
-        if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
+        if (!text_raster_of_.count(t->cache.fill)) {
+            if (t->cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.fill));
+            if (t->cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t->cache.outline));
+        }
         t->cache = {};
+    }
+    for (auto& [key, kept] : text_rasters_) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(kept.fill));
+        if (kept.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(kept.outline));
     }
     // The list is a hint: a folder that cannot take it (read-only, full) is no
     // reason to warn the player, who is already told when progress is not kept.
@@ -561,6 +567,7 @@ renderer::~renderer() {
     // Sprites and images keep only raw pointers into the cache: forget them.
     for (sprite* s : sprite::all()) s->draw_cache() = {};
     textures_.reset();
+    for (texture& m : mirrors_) SDL_DestroyTexture(m.handle);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (world_layer_) SDL_DestroyTexture(world_layer_);
     if (white_) SDL_DestroyTexture(white_);
@@ -681,21 +688,104 @@ const texture* renderer::steady_picture(steady_size& s, std::string_view path, b
     return t;
 }
 
-void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
-    set_tint(t, tint);
+void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint,
+                            bool lasting) {
     if (copies_without_temporaries) {
-        // A scaled copy across the screen's edge is scaled into a temporary too.
-        const bool scaled = scales(t, nullptr, d);
-        const bool across = d.x < 0 || d.y < 0 || d.x + d.w > float(w_) || d.y + d.h > float(h_);
-        if (angle_deg != 0.0f || flip_x || flip_y || (scaled && across)) {
+        // SDL's software renderer takes two triangles that make an upright
+        // rectangle for a copy (mirrored when their corners are), so only a
+        // turned copy can be a quad; an upright mirrored one is a plain copy
+        // of a mirrored picture.
+        const texture* m = (flip_x || flip_y) && angle_deg == 0.0f && lasting ? mirrored(t, flip_x, flip_y) : nullptr;
+        if (angle_deg != 0.0f || ((flip_x || flip_y) && !m)) {
+            set_tint(t, tint);
             copy_as_quad(renderer_, t, d, angle_deg, flip_x, flip_y, tint);
             return;
         }
-        SDL_SetTextureScaleMode(t.handle, scaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const texture& drawn = m ? *m : t;
+        set_tint(drawn, tint);
+        const bool scaled = scales(drawn, nullptr, d);
+        SDL_SetTextureScaleMode(drawn.handle, scaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        copy_within_output(drawn.handle, {0, 0, drawn.w, drawn.h}, d);
+        return;
     }
+    set_tint(t, tint);
     const SDL_FRect dst{d.x, d.y, d.w, d.h};
     const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void renderer::copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rect& d) {
+    // Whole pixels, as SDL takes a copy's rectangle.
+    const int dx = int(d.x), dy = int(d.y), dw = int(d.w), dh = int(d.h);
+    const bool scaled = dw != src.w || dh != src.h;
+    const bool across = dx < 0 || dy < 0 || dx + dw > w_ || dy + dh > h_;
+    if (!copies_without_temporaries || !scaled || !across) {
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderCopyF(renderer_, t, &src, &dst);
+        return;
+    }
+    // SDL would scale the whole copy into a temporary and cut that.
+    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0), x1 = std::min(dx + dw, w_), y1 = std::min(dy + dh, h_);
+    if (dw <= 0 || dh <= 0 || x1 <= x0 || y1 <= y0) return;
+    // The source pixels the visible part samples: output column i of the
+    // whole copy reads source column (i + 0.5) * src.w / dw, as SDL's nearest
+    // stretch does; rows likewise.
+    const auto at = [](int i, int n, int out) { return int((double(i) + 0.5) * double(n) / double(out)); };
+    const int sx0 = at(x0 - dx, src.w, dw), sx1 = std::min(src.w, at(x1 - 1 - dx, src.w, dw) + 1);
+    const int sy0 = at(y0 - dy, src.h, dh), sy1 = std::min(src.h, at(y1 - 1 - dy, src.h, dh) + 1);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const SDL_Rect part{src.x + sx0, src.y + sy0, sx1 - sx0, sy1 - sy0};
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopy(renderer_, t, &part, &dst);
+}
+
+const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
+    const int which = (flip_x ? 1 : 0) + (flip_y ? 2 : 0) - 1;
+    if (t.mirrors[which]) return t.mirrors[which];
+    if (t.w <= 0 || t.h <= 0) return nullptr;
+    // The picture's pixels as they are (copied unblended into a target and
+    // read back), mirrored, in a picture of their own.
+    SDL_Texture* scratch = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
+    if (!scratch) return nullptr;
+    std::vector<uint32_t> px(size_t(t.w) * size_t(t.h));
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(t.handle, &blend);
+    SDL_GetTextureColorMod(t.handle, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t.handle, &a);
+    bool read = SDL_SetRenderTarget(renderer_, scratch) == 0;
+    if (read) {
+        SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t.handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.handle, 255);
+        read = SDL_RenderCopy(renderer_, t.handle, nullptr, nullptr) == 0 &&
+               SDL_RenderReadPixels(renderer_, nullptr, pixel_format_, px.data(), t.w * 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetTextureBlendMode(t.handle, blend);
+    SDL_SetTextureColorMod(t.handle, r, g, b);
+    SDL_SetTextureAlphaMod(t.handle, a);
+    SDL_DestroyTexture(scratch);
+    if (!read) return nullptr;
+    for (int y = 0; y < t.h; ++y) {
+        uint32_t* row = px.data() + size_t(y) * size_t(t.w);
+        if (flip_x) std::reverse(row, row + t.w);
+    }
+    if (flip_y)
+        for (int y = 0; y < t.h / 2; ++y)
+            std::swap_ranges(px.begin() + y * t.w, px.begin() + (y + 1) * t.w, px.begin() + (t.h - 1 - y) * t.w);
+    SDL_Texture* m = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    if (!m) return nullptr;
+    SDL_UpdateTexture(m, nullptr, px.data(), t.w * 4);
+    SDL_SetTextureBlendMode(m, SDL_BLENDMODE_BLEND);
+    mirrors_.push_back({m, t.w, t.h, t.opaque});
+    t.mirrors[which] = &mirrors_.back();
+    return t.mirrors[which];
 }
 
 SDL_Texture* renderer::white_texture() {
@@ -857,7 +947,7 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
                                     float(own->w), float(own->h)}
                              : rect{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
         if (plain) {
-            draw_texture(tex, dst, -rot, fx, fy, s->tint());
+            draw_texture(tex, dst, -rot, fx, fy, s->tint(), !c.owned_by_effect);
         } else {
             set_tint(tex, s->tint());
             draw_scrolled(renderer_, tex, dst, -rot, fx, fy, uv);
@@ -951,8 +1041,7 @@ void renderer::draw_image(ui_image& img) {
     set_tint(t, img.tint);
     if (copies_without_temporaries) SDL_SetTextureScaleMode(t.handle, own ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     if (img.fill == fill_method::none || amount >= 1.0f) {
-        const SDL_FRect dst{d.x, d.y, d.w, d.h};
-        SDL_RenderCopyF(renderer_, t.handle, nullptr, &dst);
+        copy_within_output(t.handle, {0, 0, t.w, t.h}, d);
         return;
     }
     if (img.fill == fill_method::horizontal || img.fill == fill_method::vertical) {
@@ -967,7 +1056,7 @@ void renderer::draw_image(ui_image& img) {
             dst.h = own ? float(src.h) : d.h * amount;
             if (!img.fill_from_end) { src.y = t.h - src.h; dst.y = d.y + d.h - dst.h; }
         }
-        SDL_RenderCopyF(renderer_, t.handle, &src, &dst);
+        copy_within_output(t.handle, src, {dst.x, dst.y, dst.w, dst.h});
         return;
     }
     draw_radial(t.handle, d, amount, img.fill_from_end, img.tint);
@@ -998,10 +1087,35 @@ void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool f
 }
 
 void renderer::release_text(ui_text& t) {
-    if (t.cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.fill));
-    if (t.cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.outline));
+    if (auto by = text_raster_of_.find(t.cache.fill); t.cache.fill && by != text_raster_of_.end()) {
+        text_raster& kept = by->second->second;
+        kept.users = 0;
+        kept.released = ++text_releases_;
+        ++unused_text_rasters_;
+        if (unused_text_rasters_ > k_unused_text_rasters) drop_oldest_text_raster();
+    } else {
+        if (t.cache.fill) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.fill));
+        if (t.cache.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.cache.outline));
+    }
     t.cache = {};
     live_texts_.erase(std::remove(live_texts_.begin(), live_texts_.end(), &t), live_texts_.end());
+}
+
+void renderer::keep_text_raster(std::string_view key, void* fill, void* outline, int w, int h) {
+    auto it = text_rasters_.emplace(std::string(key), text_raster{fill, outline, w, h, 1, 0});
+    text_raster_of_.emplace(fill, it);
+}
+
+void renderer::drop_oldest_text_raster() {
+    auto oldest = text_rasters_.end();
+    for (auto it = text_rasters_.begin(); it != text_rasters_.end(); ++it)
+        if (it->second.users == 0 && (oldest == text_rasters_.end() || it->second.released < oldest->second.released)) oldest = it;
+    if (oldest == text_rasters_.end()) return;
+    text_raster_of_.erase(oldest->second.fill);
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->second.fill));
+    if (oldest->second.outline) SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->second.outline));
+    text_rasters_.erase(oldest);
+    --unused_text_rasters_;
 }
 
 void renderer::draw_text(ui_text& txt) {
@@ -1032,38 +1146,65 @@ void renderer::draw_text(ui_text& txt) {
         c.px = px;
         c.wrap_px = wrap_px;
         c.outline_px = outline_px;
-        TTF_Font* f = font(txt.font(), px);
-        if (!f) return;
         const bool centre = txt.align == text_align::upper_center || txt.align == text_align::middle_center || txt.align == text_align::lower_center;
         const bool right = txt.align == text_align::upper_right || txt.align == text_align::middle_right || txt.align == text_align::lower_right;
         const int wrapped_align = centre ? TTF_WRAPPED_ALIGN_CENTER : right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT;
-        const SDL_Color white{255, 255, 255, 255};
-        const auto render = [&](TTF_Font* font_) -> SDL_Surface* {
-            TTF_SetFontWrappedAlign(font_, wrapped_align);
-            return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
-                               : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
-        };
-        // In the output's own format, like the pictures.
-        const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
-            if (!surf || surf->format->format == pixel_format_) return surf;
-            SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
-            SDL_FreeSurface(surf);
-            return out;
-        };
-        if (SDL_Surface* surf = native(render(f))) {
-            c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
-            c.w = surf->w;
-            c.h = surf->h;
-            SDL_FreeSurface(surf);
+        // A text shown before with the same font, sizes and lines (a turn
+        // counter, a damage number) takes the rasters made then.
+        char quick[512];
+        const int n = std::snprintf(quick, sizeof quick, "%d|%d|%d|%d|%s|%s", px, wrap_px, outline_px, wrapped_align,
+                                    txt.font().c_str(), txt.text().c_str());
+        const bool keyed = n > 0 && size_t(n) < sizeof quick;
+        // One text at a time per raster: SDL's software renderer sets a
+        // picture's blit up again, allocating, each time its tint changes
+        // between plain and tinted, which texts of different tints sharing
+        // it would do every frame.
+        if (keyed) {
+            auto [from, to] = text_rasters_.equal_range(std::string_view(quick, size_t(n)));
+            for (auto it = from; it != to; ++it) {
+                if (it->second.users > 0) continue;
+                it->second.users = 1;
+                --unused_text_rasters_;
+                c.fill = it->second.fill;
+                c.outline = it->second.outline;
+                c.w = it->second.w;
+                c.h = it->second.h;
+                live_texts_.push_back(&txt);
+                break;
+            }
         }
-        if (outline_px > 0)
-            if (TTF_Font* of = font(txt.font(), px, outline_px))
-                if (SDL_Surface* surf = native(render(of))) {
-                    c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
-                    SDL_FreeSurface(surf);
-                }
-        if (!c.fill) return;
-        live_texts_.push_back(&txt);
+        if (!c.fill) {
+            TTF_Font* f = font(txt.font(), px);
+            if (!f) return;
+            const SDL_Color white{255, 255, 255, 255};
+            const auto render = [&](TTF_Font* font_) -> SDL_Surface* {
+                TTF_SetFontWrappedAlign(font_, wrapped_align);
+                return wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, txt.text().c_str(), white, Uint32(wrap_px))
+                                   : TTF_RenderUTF8_Blended(font_, txt.text().c_str(), white);
+            };
+            // In the output's own format, like the pictures.
+            const auto native = [&](SDL_Surface* surf) -> SDL_Surface* {
+                if (!surf || surf->format->format == pixel_format_) return surf;
+                SDL_Surface* out = SDL_ConvertSurfaceFormat(surf, pixel_format_, 0);
+                SDL_FreeSurface(surf);
+                return out;
+            };
+            if (SDL_Surface* surf = native(render(f))) {
+                c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
+                c.w = surf->w;
+                c.h = surf->h;
+                SDL_FreeSurface(surf);
+            }
+            if (outline_px > 0)
+                if (TTF_Font* of = font(txt.font(), px, outline_px))
+                    if (SDL_Surface* surf = native(render(of))) {
+                        c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
+                        SDL_FreeSurface(surf);
+                    }
+            if (!c.fill) return;
+            if (keyed) keep_text_raster(std::string_view(quick, size_t(n)), c.fill, c.outline, c.w, c.h);
+            live_texts_.push_back(&txt);
+        }
     }
     // Place the block in the rectangle by the alignment.
     const int col = static_cast<int>(txt.align) % 3, row = static_cast<int>(txt.align) / 3;
@@ -1075,8 +1216,7 @@ void renderer::draw_text(ui_text& txt) {
         SDL_SetTextureColorMod(t, to_byte(tint.r), to_byte(tint.g), to_byte(tint.b));
         SDL_SetTextureAlphaMod(t, to_byte(tint.a * txt.tint.a));
         if (copies_without_temporaries) SDL_SetTextureScaleMode(t, fit != 1.0f ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        const SDL_FRect dst{x + ox, y + oy, float(w) * fit, float(h) * fit};
-        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+        copy_within_output(t, {0, 0, w, h}, {x + ox, y + oy, float(w) * fit, float(h) * fit});
     };
     if (txt.shadow.x != 0.0f || txt.shadow.y != 0.0f)
         blit(c.fill, txt.shadow.x * k * fit, -txt.shadow.y * k * fit, c.w, c.h, {txt.shadow_color.r, txt.shadow_color.g, txt.shadow_color.b, txt.shadow_color.a});

@@ -25,6 +25,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pb {
@@ -46,6 +47,9 @@ struct texture {
     int w = 0, h = 0;
     // Every pixel fully opaque: drawn untinted it is copied without blending.
     bool opaque = false;
+    // Mirrored copies (left-right, top-bottom, both), made the first time one
+    // is drawn mirrored on SDL's software renderer and owned by the renderer.
+    mutable const texture* mirrors[3] = {};
 };
 
 // Pictures by resource path: SVG rasterised at the size it is drawn (in size
@@ -208,9 +212,11 @@ public:
     // that size; windows do, offscreen drawing keeps the size steps.
     bool exact_sizes = false;
     // SDL's software renderer makes temporary surfaces for every filtered
-    // scaled, turned or mirrored copy: with this set (windows on the software
-    // renderer), a scaled copy samples the nearest pixel and a turned or
-    // mirrored one is drawn as a textured quad, which allocate nothing.
+    // scaled, turned or mirrored copy, and for a scaled copy across the
+    // output's edge: with this set (windows on the software renderer), a
+    // scaled copy samples the nearest pixel and is cut to the output first, a
+    // turned one is drawn as a textured quad and a mirrored one from a
+    // mirrored copy of its picture, which allocate nothing.
     bool copies_without_temporaries = false;
     status save_png(const std::string& file);
 
@@ -220,7 +226,10 @@ public:
     bool debug_physics = false;
 
     // Drawing helpers for passes and widgets.
-    void draw_texture(const texture& t, const rect& dst_screen, float angle_deg, bool flip_x, bool flip_y, color tint);
+    // `lasting`: `t` lives as long as the renderer (a cached picture), so a
+    // mirrored copy of it may be kept.
+    void draw_texture(const texture& t, const rect& dst_screen, float angle_deg, bool flip_x, bool flip_y, color tint,
+                      bool lasting = false);
     // The exact raster to draw instead of a size step when the picture has
     // kept the whole-pixel size `w` x `h` (null: draw the step). Asks the
     // worker for it the first time the size has been steady.
@@ -259,6 +268,12 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* world_layer_ = nullptr;
     SDL_Texture* white_ = nullptr;
+    // Mirrored copies of cached pictures (texture::mirrors points into it).
+    std::deque<texture> mirrors_;
+    const texture* mirrored(const texture& t, bool flip_x, bool flip_y);
+    // A copy of the `src` part of `t` to `d`; on SDL's software renderer a
+    // scaled one across the output's edge is cut to the part inside first.
+    void copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rect& d);
     int world_w_ = 0, world_h_ = 0;
     int w_ = 0, h_ = 0;
     uint32_t pixel_format_ = 0;
@@ -272,6 +287,26 @@ private:
     std::vector<render_pass*> passes_;
     std::vector<sprite*> draw_list_;
     std::vector<ui_text*> live_texts_;
+    // Text rasters by font, sizes, alignment and text, each shown by one
+    // text at a time; those no text shows are kept for a later one (the
+    // oldest dropped beyond k_unused_text_rasters), so a text that changes
+    // to something shown before (a turn counter, a damage number) is not
+    // rasterised again.
+    struct text_raster {
+        void* fill = nullptr;
+        void* outline = nullptr;
+        int w = 0, h = 0;
+        int users = 0;          // 0 or 1
+        uint64_t released = 0;  // when its text let go of it
+    };
+    static constexpr int k_unused_text_rasters = 256;
+    using text_raster_map = std::multimap<std::string, text_raster, std::less<>>;
+    text_raster_map text_rasters_;
+    std::map<void*, text_raster_map::iterator> text_raster_of_;  // by fill texture
+    uint64_t text_releases_ = 0;
+    int unused_text_rasters_ = 0;
+    void keep_text_raster(std::string_view key, void* fill, void* outline, int w, int h);
+    void drop_oldest_text_raster();
 };
 
 }  // namespace pb

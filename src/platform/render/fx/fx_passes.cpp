@@ -152,9 +152,10 @@ void effect_passes::quad(vec2 c, vec2 half, float angle_deg, color col, int shap
 // allocating, whenever the picture's blending, scaling or the presence of a
 // colour or alpha modulation changes. So the copies do not share the
 // triangles' atlas, and each kind of copy (blended or added, opaque or not,
-// white or tinted) has its own, whose set-up then holds from copy to copy.
-SDL_Texture* effect_passes::copy_atlas(bool additive, bool opaque, bool white) {
-    SDL_Texture*& t = copy_atlases_[(additive ? 4 : 0) + (opaque ? 2 : 0) + (white ? 1 : 0)];
+// white or tinted, at the cell's size or scaled) has its own, whose set-up
+// then holds from copy to copy.
+SDL_Texture* effect_passes::copy_atlas(bool additive, bool opaque, bool white, bool scaled) {
+    SDL_Texture*& t = copy_atlases_[(scaled ? 8 : 0) + (additive ? 4 : 0) + (opaque ? 2 : 0) + (white ? 1 : 0)];
     if (t || !atlas_pixels_) return t;
     t = SDL_CreateTextureFromSurface(renderer_.native(), atlas_pixels_);
     if (!t) {
@@ -174,7 +175,8 @@ bool effect_passes::copy_upright(SDL_Texture* tex, vec2 c, vec2 half, color col,
     if (x1 <= x0 || y1 <= y0) return false;
     if (x0 < 0.0f || y0 < 0.0f || x1 > float(renderer_.width()) || y1 > float(renderer_.height())) return false;
     const SDL_Color sc = to_sdl(col);
-    SDL_Texture* copy = copy_atlas(additive, sc.a == 255, (sc.r & sc.g & sc.b) == 255);
+    const bool scaled = int(x1 - x0) != k_cell || int(y1 - y0) != k_cell;
+    SDL_Texture* copy = copy_atlas(additive, sc.a == 255, (sc.r & sc.g & sc.b) == 255, scaled);
     if (!copy) return false;
     flush(tex, additive);  // the triangles queued so far go first: the drawing order holds
     SDL_SetTextureColorMod(copy, sc.r, sc.g, sc.b);

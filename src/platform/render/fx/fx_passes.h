@@ -61,13 +61,13 @@ private:
     void quad(vec2 centre, vec2 half, float angle_deg, color c, int shape);
     void flush(SDL_Texture* tex, bool additive);
     // Draws an upright quad as one copy where that is the cheaper way (false: queue it as a quad).
-    SDL_Texture* copy_atlas(bool additive, bool opaque, bool white);
+    SDL_Texture* copy_atlas(bool additive, bool opaque, bool white, bool scaled);
     bool copy_upright(SDL_Texture* tex, vec2 centre, vec2 half, color c, int shape, bool additive);
 
     renderer& renderer_;
     SDL_Texture* atlas_ = nullptr;
     SDL_Surface* atlas_pixels_ = nullptr;
-    SDL_Texture* copy_atlases_[8] = {};  // the same shapes, for copies (software renderer)
+    SDL_Texture* copy_atlases_[16] = {};  // the same shapes, for copies (software renderer)
     int atlas_cell_ = 0;
     vec2 shake_{};
     std::vector<SDL_Vertex> verts_;
