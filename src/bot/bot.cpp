@@ -19,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "state/globalsingleton.h"
 #include "ui/baseui.h"
+#include "ui/object_names.h"
 
 namespace bot {
 
@@ -38,16 +39,6 @@ template <class T>
 T* find(pb::engine& e, const char* name) {
     pb::game_object* o = e.find(name);
     return o ? o->get_component<T>() : nullptr;
-}
-
-// Any screen on the object NAME shows its popup panel.
-bool panel_open(pb::engine& e, const char* name) {
-    const pb::game_object* o = e.find(name);
-    if (!o) return false;
-    for (const auto& c : o->components())
-        if (const auto* screen = dynamic_cast<const baseui*>(c.get()))
-            if (screen->popuppanel && screen->popuppanel->active_in_hierarchy()) return true;
-    return false;
 }
 
 pb::vec2 world_to_screen(pb::engine& e, pb::vec2 w) { return e.main_camera().world_to_screen(w); }
@@ -165,7 +156,7 @@ turn_outcome player::trial(pb::engine& e, const pull& p) const {
     for (; f < k_trial_frames; ++f) {
         feed(e, pl);
         step(e);
-        if (gm->IsOver() || panel_open(e, "alivepopupmgr")) break;
+        if (gm->IsOver() || PanelOpen(e, objectnames::alivepopup)) break;
         if (globalsingleton::Instance().tstate != globalsingleton::game_myturn) out.launched = true;
         if (pl.done() && out.launched && gm->IsPlayerTurnReady()) break;
         if (pl.done() && !out.launched && pl.frame > pl.last_frame() + 5) break;  // the pull did not launch
@@ -272,12 +263,12 @@ bool player::before_frame(pb::engine& e) {
     }
     auto* gm = e.scene_name() == "game" ? find<gamemgr>(e, "gamemgr") : nullptr;
     if (!gm) return ++idle_frames_ < k_stuck_frames || finish(e, "stuck");
-    if (panel_open(e, "gameoverpopup")) return finish(e, gm->IsCleared() ? "clear" : "defeat");
+    if (PanelOpen(e, objectnames::gameoverpopup)) return finish(e, gm->IsCleared() ? "clear" : "defeat");
     if (popup_wait_ > 0) {
         --popup_wait_;
         return true;
     }
-    if (panel_open(e, "alivepopupmgr")) {
+    if (PanelOpen(e, objectnames::alivepopup)) {
         // Revive for cubes when they reach, else give up (a video is not a sure thing).
         if (++popup_seen_ < k_popup_settle) return true;
         popup_seen_ = 0;

@@ -115,16 +115,6 @@ void build_result(pb::engine& e, pb::game_object& canvas) {
     panel.set_active(false);
 }
 
-// Any screen on the object NAME shows its popup panel.
-bool panel_open(const pb::engine& e, std::string_view name) {
-    const pb::game_object* o = e.find(name);
-    if (!o) return false;
-    for (const auto& c : o->components())
-        if (const auto* screen = dynamic_cast<const baseui*>(c.get()))
-            if (screen->popuppanel && screen->popuppanel->active_in_hierarchy()) return true;
-    return false;
-}
-
 std::string text_of(const std::vector<pb::ui_text*>& texts, size_t i) {
     return i < texts.size() && texts[i] ? texts[i]->text() : std::string{};
 }
@@ -144,10 +134,10 @@ void RegisterBattlePopupAutomation() {
         pb::engine& e = pb::engine::current();
         if (pb::game_object* o = e.find("alivepopupmgr"))
             if (auto* revive = o->get_component<alivepopupmgr>())
-                r["revive"] = {{"open", panel_open(e, "alivepopupmgr")}, {"waitingvideo", revive->waitingvideo()}};
+                r["revive"] = {{"open", PanelOpen(e, objectnames::alivepopup)}, {"waitingvideo", revive->waitingvideo()}};
         if (pb::game_object* o = e.find("gameoverpopup"))
             if (auto* result = o->get_component<gameoverpopup>()) {
-                r["open"] = panel_open(e, "gameoverpopup");
+                r["open"] = PanelOpen(e, objectnames::gameoverpopup);
                 r["opened"] = result->isopened();
                 r["clear"] = result->isclear;
                 r["headline"] = text_of(result->texts, 2);

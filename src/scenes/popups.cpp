@@ -120,14 +120,7 @@ void EnsurePersistentPopups(pb::engine& e) {
 }
 
 void RegisterPopupAutomation() {
-    pb::register_await_condition_with_argument("popup", [](const pb::engine& e, std::string_view name) {
-        const pb::game_object* o = e.find(name);
-        if (!o) return false;
-        for (const auto& c : o->components())
-            if (const auto* screen = dynamic_cast<const baseui*>(c.get()))
-                if (screen->popuppanel && screen->popuppanel->active_in_hierarchy()) return true;
-        return false;
-    });
+    pb::register_await_condition_with_argument("popup", PanelOpen);
 }
 
 }  // namespace popups

@@ -294,3 +294,12 @@ void baseui::PlaySFX(sfxmgr::SFXTYPE type) {
 void baseui::PauseSFX(sfxmgr::SFXTYPE type) { sfxmgr::PauseSound(sound_object(), type); }
 void baseui::UnPauseSFX(sfxmgr::SFXTYPE type) { sfxmgr::UnPauseSound(sound_object(), type); }
 void baseui::StopSFX(sfxmgr::SFXTYPE type) { sfxmgr::StopSound(sound_object(), type); }
+
+bool PanelOpen(const pb::engine& e, std::string_view name) {
+    const pb::game_object* o = e.find(name);
+    if (!o) return false;
+    for (const auto& c : o->components())
+        if (const auto* screen = dynamic_cast<const baseui*>(c.get()))
+            if (screen->popuppanel && screen->popuppanel->active_in_hierarchy()) return true;
+    return false;
+}

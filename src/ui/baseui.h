@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -143,3 +144,7 @@ private:
     // control that outlives its screen calls nothing.
     std::shared_ptr<baseui*> self_;
 };
+
+// Whether a screen on the object NAME shows its popup panel (scripts' "popup
+// NAME", the dump, the bot).
+bool PanelOpen(const pb::engine& e, std::string_view name);
