@@ -12,7 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ -z "${PB_NOSOUND_INNER:-}" ]; then
     export PB_NOSOUND_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$exe" "$work"
+    # -a alone races when tests start X servers at once (two take the same number and
+    # one reaches the other's server without its cookie): start the search at a random number.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x720x24" "$0" "$exe" "$work"
 fi
 
 export SDL_AUDIODRIVER=alsa ALSA_CARD=pellbrook-no-such-card

@@ -324,8 +324,9 @@ TEST(Replay, AWindowedRunPlaysBackHeadless) {
                              (dir / "data").string(), "--script", (dir / "script.txt").string(), "--record",
                              (dir / "w.pbreplay").string()},
                             // The desktop's libraries (D-Bus, X) leave allocations that are not the game's.
-                            {"env", windowed_asan_options(), "SDL_AUDIODRIVER=dummy", "xvfb-run", "-a", "-s",
-                             "-screen 0 1280x720x24"});
+                            // -a alone races with other tests' X servers: start its search at a number of its own.
+                            {"env", windowed_asan_options(), "SDL_AUDIODRIVER=dummy", "xvfb-run", "-a", "-n",
+                             std::to_string(100 + getpid() % 800), "-s", "-screen 0 1280x720x24"});
     ASSERT_EQ(rec.code, 0) << rec.err;
     EXPECT_NE(read(dir / "w.pbreplay").find(" step "), std::string::npos);
     const outcome played = run({"--headless", "--replay", (dir / "w.pbreplay").string()});
