@@ -43,9 +43,6 @@ ROOMS = {
     "bot": ENGINE + ["state", "ui", "values", "battle", "screens", "campaign", "scenes"],
     "app": ENGINE + ["state", "ui", "values", "battle", "screens", "campaign", "scenes", "bot"],
 }
-# Folders that are part of another room.
-ALIASES = {"unit": "battle", "monster": "battle"}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -55,12 +52,9 @@ def room_of(path):
     folder = os.path.dirname(path)
     if re.fullmatch(r"scenes/[a-z_]+_values\.h", path):
         return "values"
-    while folder:
-        top = folder.split("/")[0]
+    while folder:  # a sub-folder belongs to the nearest room above it (battle/unit -> battle)
         if folder in ROOMS:
             return folder
-        if top in ALIASES:
-            return ALIASES[top]
         folder = os.path.dirname(folder)
     return None
 
@@ -104,7 +98,7 @@ def main(argv):
     for f in found:
         print(f)
     if found:
-        print(f"{len(found)} include(s) run against the rooms' direction")
+        print(f"{len(found)} fault(s): an include against the rooms' direction, or a file in no room")
         return 1
     if self_test:
         # The engine's base room reaching up into the app room.
