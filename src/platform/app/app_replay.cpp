@@ -47,7 +47,8 @@ status apply_options(const replay& r, app_options& o) {
     std::vector<std::string> args;
     std::vector<const app_option*> rows;
     for (const auto& [k, v] : r.options) {
-        const auto row = std::find_if(known.begin(), known.end(), [&](const app_option* a) { return a->name.substr(2) == k; });
+        const std::string& key = k;  // clang 14 cannot capture a structured binding
+        const auto row = std::find_if(known.begin(), known.end(), [&](const app_option* a) { return a->name.substr(2) == key; });
         if (row == known.end()) return error{"the replay has an option this game does not know: " + k};
         rows.push_back(*row);
         args.push_back("--" + k);
