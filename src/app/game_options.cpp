@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app/app.h"
+#include "state/constants.h"
 
 namespace pb {
 
@@ -22,7 +23,7 @@ status set_whole(int& out, std::string_view name, const std::string& v, int lo, 
     return {};
 }
 
-constexpr int k_last_stage = 200, k_units = 9;
+constexpr int k_last_stage = Constants::TOTALSTAGE, k_units = Constants::TOTALUNIT;
 
 // Listed in the help before --size.
 constexpr app_option k_battle_options[] = {

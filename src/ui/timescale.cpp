@@ -40,7 +40,7 @@ void timescale::apply() { e_.time().scale = scale(); }
 
 void timescale::apply_fixed_step() {
     pb::time_state& t = e_.time();
-    t.fixed_delta = t.scale * 0.02f;
+    t.fixed_delta = t.scale * pb::time_state{}.fixed_delta;  // the engine's step at full speed
 }
 
 void timescale::on_scene_unloading(pb::engine&) {

@@ -10,12 +10,9 @@ rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ -z "${PB_NOSOUND_INNER:-}" ]; then
-    export PB_NOSOUND_INNER=1
-    # -a alone races when tests start X servers at once (two take the same number and
-    # one reaches the other's server without its cookie): start the search at a random number.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x720x24" "$0" "$exe" "$work"
-fi
+# shellcheck source=../own_x_server.sh
+source "$(dirname "$0")/../own_x_server.sh"
+in_own_x_server 1280x720x24 "$0" "$exe" "$work"
 
 export SDL_AUDIODRIVER=alsa ALSA_CARD=pellbrook-no-such-card
 # The X11 client libraries keep allocations of their own until exit (see tests/e2e).

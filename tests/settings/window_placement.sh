@@ -11,12 +11,9 @@ work="$2"
 rm -rf "$work"
 mkdir -p "$work"
 
-if [ -z "${PB_E2E_INNER:-}" ]; then
-    export PB_E2E_INNER=1
-    # -a alone races when tests start X servers at once (two take the same number and
-    # one reaches the other's server without its cookie): start the search at a random number.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x900x24" "$0" "$exe" "$work"
-fi
+# shellcheck source=../own_x_server.sh
+source "$(dirname "$0")/../own_x_server.sh"
+in_own_x_server 1600x900x24 "$0" "$exe" "$work"
 export SDL_AUDIODRIVER=dummy
 # The X and D-Bus libraries keep a few allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
