@@ -17,7 +17,9 @@
 // of the medians and the game frame's malloc calls: all of them, and the
 // median frame's before its present (logic, drawing, SDL drawing its queue)
 // and in it (the window system's). --check exits with 2 when the median
-// frame allocates before its present.
+// frame allocates before its present; --costs prints what the bare side's
+// calls cost, by kind. Triangles the game draws with its own rasteriser are
+// recorded too: the bare side draws them through SDL.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -274,6 +276,74 @@ int SDL_SetRenderTarget(SDL_Renderer* r, SDL_Texture* t) {
 
 namespace {
 
+double now_ms();
+// --costs: the time of each recorded call, flushed on its own, summed by what
+// it asks (kind, blend mode, tint, texture size), over every fifth frame.
+bool g_costs = false;
+int g_costed = 0;
+struct cost {
+    std::string what;
+    double ms = 0, px = 0;
+    long calls = 0;
+};
+std::vector<cost> g_cost_rows;
+void note_cost(const call& c, int kind, double ms) {
+    static const char* names[16] = {"clear", "copy", "copy_f", "copy_ex_f", "fill_f", "geometry", "clip", "draw_color",
+                                    "draw_blend", "tex_color", "tex_alpha", "tex_blend", "target", "scaled copy", "turned copy",
+                                    "present"};
+    char key[160];
+    double px = 0;
+    if (c.tex && (kind == 1 || kind == 2 || kind == 3 || kind == 13 || kind == 14 || kind == 5)) {
+        SDL_BlendMode bm = SDL_BLENDMODE_NONE;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        int tw = 0, th = 0;
+        SDL_GetTextureBlendMode(c.tex, &bm);
+        SDL_GetTextureColorMod(c.tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(c.tex, &a);
+        SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+        const bool tint = r != 255 || g != 255 || b != 255, fade = a != 255;
+        if (kind != 5) px = c.what == op::copy ? double(c.dst.w) * c.dst.h : double(c.fdst.w) * c.fdst.h;
+        const int big = tw * th >= 256 * 256 ? 2 : tw * th >= 64 * 64 ? 1 : 0;
+        std::snprintf(key, sizeof key, "%s blend %d%s%s tex %s", names[kind], int(bm), tint ? " tint" : "",
+                      fade ? " fade" : "", big == 2 ? "large" : big == 1 ? "mid" : "small");
+    } else if (kind == 4) {
+        px = double(c.fdst.w) * c.fdst.h;
+        std::snprintf(key, sizeof key, "fill");
+    } else {
+        std::snprintf(key, sizeof key, "%s", names[kind]);
+    }
+    for (cost& row : g_cost_rows)
+        if (row.what == key) {
+            row.ms += ms;
+            row.px += px;
+            ++row.calls;
+            return;
+        }
+    g_cost_rows.push_back({key, ms, px, 1});
+}
+
+// The game's own rasteriser draws some triangles without SDL: the bare side
+// draws them through SDL, as the game would without it.
+SDL_Texture* g_white = nullptr;
+void record_own_geometry(SDL_Texture* t, const SDL_Vertex* v, int nv, const int* ix, int ni, bool additive) {
+    if (!g_rec.on || g_rec.verts.size() + size_t(nv) > g_rec.verts.capacity() ||
+        g_rec.idx.size() + size_t(ni) > g_rec.idx.capacity())
+        return;
+    SDL_Texture* tex = t ? t : g_white;
+    const int mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    push({.what = op::tex_blend, .tex = tex, .blend = mode});
+    push({.what = op::draw_blend, .blend = mode});
+    call c{.what = op::geometry, .tex = tex};
+    c.first_vertex = int(g_rec.verts.size());
+    c.vertices = nv;
+    c.first_index = int(g_rec.idx.size());
+    c.indices = ix ? ni : 0;
+    g_rec.verts.insert(g_rec.verts.end(), v, v + nv);
+    if (ix) g_rec.idx.insert(g_rec.idx.end(), ix, ix + ni);
+    push(c);
+    push({.what = op::draw_blend, .blend = SDL_BLENDMODE_BLEND});
+}
+
 // The bare side: the recorded frame, straight to SDL. With `per_call`, each
 // call is flushed on its own and the mallocs it costs are added up by kind.
 long g_op_mallocs[16] = {}, g_op_calls[16] = {};
@@ -293,6 +363,7 @@ void replay(SDL_Renderer* r, const recording& rec, bool per_call = false) {
     PB_REAL(SDL_SetRenderTarget);
     for (const call& c : rec.calls) {
         const long before = g_mallocs.load();
+        const double started = per_call ? now_ms() : 0.0;
         const SDL_Rect* src = c.has_src ? &c.src : nullptr;
         switch (c.what) {
         case op::clear: real_SDL_RenderClear(r); break;
@@ -327,7 +398,8 @@ void replay(SDL_Renderer* r, const recording& rec, bool per_call = false) {
                 else if (c.has_dst && (int(c.fdst.w) != sw || int(c.fdst.h) != sh)) kind = 13;
             }
             const long spent = g_mallocs.load() - before;
-            if (spent > 0) {
+            if (g_costs) note_cost(c, kind, now_ms() - started);
+            if (spent > 0 && !g_costs) {
                 SDL_BlendMode bm = SDL_BLENDMODE_NONE;
                 int tw = 0, th = 0;
                 if (c.tex) {
@@ -457,6 +529,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         }
     }
     SDL_Renderer* sr = view->native();
+    g_white = view->white_texture();
+    pb::renderer::observe_own_geometry = record_own_geometry;
     std::vector<double> game, bare, frame_mallocs, drawn_mallocs, shown_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
@@ -510,6 +584,24 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         c1 = cpu_ms();
         bare.push_back(t1 - t0);
         bare_cpu += c1 - c0;
+        // --costs: every fifth frame is replayed once more, call by call, outside the timing.
+        if (g_costs && i % 5 == 0) {
+            replay(sr, g_rec, true);
+            const double p0 = now_ms();
+            SDL_RenderPresent(sr);
+            note_cost({.what = op::clip}, 15, now_ms() - p0);
+            ++g_costed;
+        }
+    }
+    if (g_costs) {
+        std::sort(g_cost_rows.begin(), g_cost_rows.end(), [](const cost& a, const cost& b) { return a.ms > b.ms; });
+        double total = 0;
+        for (const cost& row : g_cost_rows) total += row.ms;
+        const int times = std::max(1, g_costed);
+        std::fprintf(stderr, "bare side, per frame, over %d frames: %.2f ms with every call flushed\n", times, total / times);
+        for (const cost& row : g_cost_rows)
+            std::fprintf(stderr, "%7.3f ms %7.1f calls %8.0f kpx  %s\n", row.ms / times, double(row.calls) / times,
+                         row.px / 1000 / times, row.what.c_str());
     }
     if (g_stats) {
         print_stats(g_rec);
@@ -533,6 +625,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
+    pb::renderer::observe_own_geometry = nullptr;
     fx.reset();
     view.reset();
     return r;
@@ -549,6 +642,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--pairs" && i + 1 < argc) pairs = std::max(10, std::atoi(argv[++i]));
         else if (a == "--stats") g_stats = true;
+        else if (a == "--costs") g_costs = true;
         else if (a == "--check") check = true;
         else if (a == "--software") which = pb::renderer::choice::software;
         else if (a == "--gpu") which = pb::renderer::choice::gpu;

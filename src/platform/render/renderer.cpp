@@ -19,6 +19,7 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/resources.h"
 #include "platform/render/display.h"
+#include "platform/render/soft_raster.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
 
@@ -287,6 +288,13 @@ const texture* texture_cache::exact(std::string_view path, int w, int h, bool gr
     j.h = h;
     queue(std::move(j));
     return nullptr;
+}
+
+const texture* texture_cache::exact_ready(std::string_view path, int w, int h, bool greyed) const {
+    const key_buffer quick(path, '@', w, h, greyed);
+    if (!quick.fits()) return nullptr;
+    auto it = textures_.find(quick.view());
+    return it != textures_.end() && it->second.handle ? &it->second : nullptr;
 }
 
 std::string texture_cache::key_of(std::string_view path, int bucket, bool greyed) {
@@ -681,7 +689,11 @@ const texture* renderer::steady_picture(steady_size& s, std::string_view path, b
     if (s.exact || s.never) return static_cast<const texture*>(s.exact);
     if (s.frames < k_steady_frames) {
         ++s.frames;
-        return nullptr;
+        // A raster of this size made before (for another object showing the
+        // picture, or this one earlier) is used once the size has held a frame.
+        const texture* ready = textures_->exact_ready(path, iw, ih, greyed);
+        if (ready) s.exact = ready;
+        return ready;
     }
     const texture* t = textures_->exact(path, iw, ih, greyed, s.never);
     s.exact = t;
@@ -786,6 +798,52 @@ const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
     mirrors_.push_back({m, t.w, t.h, t.opaque});
     t.mirrors[which] = &mirrors_.back();
     return t.mirrors[which];
+}
+
+void renderer::draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
+                             const int* indices, int index_count, bool additive) {
+    if (vertex_count <= 0) return;
+    SDL_Surface* out = copies_without_temporaries && window_ && !SDL_GetRenderTarget(renderer_) ? SDL_GetWindowSurface(window_) : nullptr;
+    const bool own_texture_ok = !tex || (pixels && pixels->format->format == pixel_format_ && !SDL_MUSTLOCK(pixels));
+    if (out && out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out) && own_texture_ok) {
+        soft::target t;
+        t.pixels = static_cast<uint32_t*>(out->pixels);
+        t.pitch = out->pitch / 4;
+        t.w = out->w;
+        t.h = out->h;
+        t.clip_x1 = out->w;
+        t.clip_y1 = out->h;
+        if (SDL_RenderIsClipEnabled(renderer_)) {
+            SDL_Rect c{};
+            SDL_RenderGetClipRect(renderer_, &c);
+            t.clip_x0 = std::max(0, c.x);
+            t.clip_y0 = std::max(0, c.y);
+            t.clip_x1 = std::min(out->w, c.x + c.w);
+            t.clip_y1 = std::min(out->h, c.y + c.h);
+        }
+        t.alpha = out->format->Amask != 0;
+        t.channels = {out->format->Rshift, out->format->Gshift, out->format->Bshift, 24};
+        int bpp = 0;
+        Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+        if (SDL_PixelFormatEnumToMasks(pixel_format_, &bpp, &rm, &gm, &bm, &am) && am) {
+            int shift = 0;
+            while (!((am >> shift) & 1u)) ++shift;
+            t.channels.a = shift;
+        }
+        soft::texture_pixels tp;
+        if (tex) tp = {static_cast<const uint32_t*>(pixels->pixels), pixels->pitch / 4, pixels->w, pixels->h};
+        SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+        soft::draw_triangles(t, tex ? &tp : nullptr, vertices, vertex_count, indices, index_count,
+                             additive ? soft::blend::add : soft::blend::blend);
+        if (observe_own_geometry) observe_own_geometry(tex, vertices, vertex_count, indices, index_count, additive);
+        return;
+    }
+    if (!tex) tex = white_texture();  // filled in place, not through a temporary surface
+    if (!tex) return;
+    SDL_SetTextureBlendMode(tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer_, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, tex, vertices, vertex_count, indices, index_count);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SDL_Texture* renderer::white_texture() {

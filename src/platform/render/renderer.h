@@ -26,6 +26,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Vertex;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pb {
@@ -74,6 +75,8 @@ public:
     // caller draws a size step, and for a missing or PNG picture.
     // `never` is set when there will be none (a PNG, a missing picture).
     const texture* exact(std::string_view path, int w, int h, bool greyed, bool& never);
+    // That raster if it is made already, without asking the worker for it.
+    const texture* exact_ready(std::string_view path, int w, int h, bool greyed) const;
     size_t size() const { return textures_.size(); }
     uint32_t format() const { return format_; }
 
@@ -239,6 +242,18 @@ public:
     // software renderer fills a blended untextured triangle through a
     // temporary surface, a textured one in place.
     SDL_Texture* white_texture();
+    // Triangles with their vertices' colours, textured by `tex` (null: filled
+    // with the colours alone), blended or added. On SDL's software renderer,
+    // drawing into the window, a texture whose `pixels` are given (in the
+    // pictures' format) or none is drawn by the game's own rasteriser, which
+    // fills each row's span where SDL walks the bounding box; SDL draws the rest.
+    void draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
+                       const int* indices, int index_count, bool additive);
+    // Told of every draw_geometry drawn by the game's rasteriser (benchmarks
+    // replay them through SDL).
+    using geometry_observer = void (*)(SDL_Texture* tex, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+                                       int index_count, bool additive);
+    static inline geometry_observer observe_own_geometry = nullptr;
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
 

@@ -188,13 +188,9 @@ bool effect_passes::copy_upright(SDL_Texture* tex, vec2 c, vec2 half, color col,
 }
 
 void effect_passes::flush(SDL_Texture* tex, bool additive) {
-    if (!indices_.empty()) {
-        if (!tex) tex = renderer_.white_texture();  // filled in place, not through a temporary surface
-        if (tex) SDL_SetTextureBlendMode(tex, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawBlendMode(renderer_.native(), additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(renderer_.native(), tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
-        SDL_SetRenderDrawBlendMode(renderer_.native(), SDL_BLENDMODE_BLEND);
-    }
+    if (!indices_.empty())
+        renderer_.draw_geometry(tex, tex == atlas_ ? atlas_pixels_ : nullptr, verts_.data(), int(verts_.size()),
+                                indices_.data(), int(indices_.size()), additive);
     verts_.clear();
     indices_.clear();
 }

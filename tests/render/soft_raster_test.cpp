@@ -1,0 +1,149 @@
+// The game's own triangle rasteriser against SDL's software renderer drawing
+// the same triangles into the same pixels: the two may differ on the
+// triangles' edges, and inside only by a texel's step.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/render/soft_raster.h"
+
+namespace {
+
+constexpr int k_w = 320, k_h = 240;
+
+struct surfaces {
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+    ~surfaces() {
+        SDL_FreeSurface(sdl);
+        SDL_FreeSurface(own);
+    }
+};
+
+// A texture like the particle shapes: a soft round spot, white with alpha.
+SDL_Surface* spot(int n) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = (float(x) + 0.5f) / float(n) * 2 - 1, v = (float(y) + 0.5f) / float(n) * 2 - 1;
+            const float a = std::max(0.0f, 1.0f - std::sqrt(u * u + v * v));
+            px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 255, uint8_t(200 + x % 50), 255, uint8_t(a * 255));
+        }
+    return s;
+}
+
+void background(SDL_Surface* s) {
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) px[y * (s->pitch / 4) + x] = SDL_MapRGB(s->format, uint8_t(x), uint8_t(y), 90);
+}
+
+int channel_gap(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+    return worst;
+}
+
+struct raster_case {
+    const char* what;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    bool textured;
+    bool additive;
+    SDL_Rect clip;  // w == 0: none
+};
+
+SDL_Vertex vtx(float x, float y, SDL_Color c, float u = 0, float v = 0) { return {{x, y}, c, {u, v}}; }
+
+TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
+    const SDL_Color gold{255, 210, 63, 217}, clear{255, 210, 63, 0}, rain{226, 241, 255, 150};
+    const raster_case cases[] = {
+        // A speed line: a long wedge from beyond the corner, fading to its tip.
+        {"wedge with a fading tip", {vtx(150, 110, clear), vtx(-200, -300, gold), vtx(-160, -330, gold)}, {}, false, false, {}},
+        // A rain streak: a turned quad of a textured, tinted shape.
+        {"turned textured quad",
+         {vtx(100, 60, rain, 0.02f, 0.02f), vtx(190, 100, rain, 0.98f, 0.02f), vtx(180, 122, rain, 0.98f, 0.98f),
+          vtx(90, 82, rain, 0.02f, 0.98f)},
+         {0, 1, 2, 0, 2, 3},
+         true,
+         false,
+         {}},
+        {"added, with colours that differ per corner",
+         {vtx(20, 200, {255, 0, 0, 255}, 0, 1), vtx(160, 150, {0, 255, 0, 128}, 1, 1), vtx(60, 120, {0, 0, 255, 60}, 0.5f, 0)},
+         {},
+         true,
+         true,
+         {}},
+        {"clipped, and across the bottom edge", {vtx(200, 100, gold), vtx(330, 260, gold), vtx(250, 300, rain)}, {}, false, false,
+         {210, 110, 80, 100}},
+    };
+    SDL_Surface* tex = spot(64);
+    for (const raster_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        surfaces s;
+        background(s.sdl);
+        background(s.own);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s.sdl);
+        ASSERT_NE(r, nullptr);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, c.textured ? tex : nullptr);
+        if (!c.textured) {
+            SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+            *static_cast<uint32_t*>(white->pixels) = 0xffffffffu;
+            t = SDL_CreateTextureFromSurface(r, white);
+            SDL_FreeSurface(white);
+        }
+        const SDL_BlendMode mode = c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_SetTextureBlendMode(t, mode);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        if (c.clip.w) SDL_RenderSetClipRect(r, &c.clip);
+        const int* ix = c.indices.empty() ? nullptr : c.indices.data();
+        ASSERT_EQ(SDL_RenderGeometry(r, t, c.vertices.data(), int(c.vertices.size()), ix, int(c.indices.size())), 0);
+        SDL_RenderFlush(r);
+
+        pb::soft::target out{static_cast<uint32_t*>(s.own->pixels), s.own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
+        if (c.clip.w) out.clip_x0 = c.clip.x, out.clip_y0 = c.clip.y, out.clip_x1 = c.clip.x + c.clip.w, out.clip_y1 = c.clip.y + c.clip.h;
+        const pb::soft::texture_pixels tp{static_cast<const uint32_t*>(tex->pixels), tex->pitch / 4, tex->w, tex->h};
+        pb::soft::draw_triangles(out, c.textured ? &tp : nullptr, c.vertices.data(), int(c.vertices.size()), ix,
+                                 int(c.indices.size()), c.additive ? pb::soft::blend::add : pb::soft::blend::blend);
+
+        // A pixel whose four neighbours SDL drew as it drew the pixel itself
+        // lies inside; only pixels on an edge may differ.
+        const auto* a = static_cast<const uint32_t*>(s.sdl->pixels);
+        const auto* b = static_cast<const uint32_t*>(s.own->pixels);
+        int drawn = 0, inside_off = 0, edge_off = 0;
+        std::vector<uint32_t> plain(size_t(k_w) * k_h);
+        {
+            SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+            background(p);
+            std::copy_n(static_cast<const uint32_t*>(p->pixels), plain.size(), plain.begin());
+            SDL_FreeSurface(p);
+        }
+        const auto touched = [&](int x, int y) { return a[y * k_w + x] != plain[size_t(y * k_w + x)]; };
+        for (int y = 1; y + 1 < k_h; ++y)
+            for (int x = 1; x + 1 < k_w; ++x) {
+                const size_t i = size_t(y * k_w + x);
+                const bool by_sdl = touched(x, y);
+                drawn += by_sdl;
+                const int gap = channel_gap(a[i], b[i]);
+                if (gap <= 2) continue;
+                const bool inner = by_sdl && touched(x - 1, y) && touched(x + 1, y) && touched(x, y - 1) && touched(x, y + 1);
+                // Inside, SDL samples from texture coordinates it snaps to whole
+                // texels at the corners: the two may differ by the step to a
+                // neighbouring texel (this texture's is at most 17), no more.
+                if (inner && gap > 24) ++inside_off;
+                else if (!inner) ++edge_off;
+            }
+        EXPECT_GT(drawn, 300) << "SDL drew the triangles";
+        EXPECT_EQ(inside_off, 0) << "pixels inside that differ";
+        EXPECT_LE(edge_off, drawn / 4 + 40) << "edge pixels that differ, of " << drawn;
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+    }
+    SDL_FreeSurface(tex);
+}
+
+}  // namespace
