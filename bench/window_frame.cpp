@@ -18,8 +18,8 @@
 // median frame's before its present (logic, drawing, SDL drawing its queue)
 // and in it (the window system's). --check exits with 2 when the median
 // frame allocates before its present; --costs prints what the bare side's
-// calls cost, by kind. Triangles the game draws with its own rasteriser are
-// recorded too: the bare side draws them through SDL.
+// calls cost, by kind. Triangles and copies the game draws with its own
+// rasteriser and blitter are recorded too: the bare side draws them through SDL.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -344,6 +344,13 @@ void record_own_geometry(SDL_Texture* t, const SDL_Vertex* v, int nv, const int*
     push({.what = op::draw_blend, .blend = SDL_BLENDMODE_BLEND});
 }
 
+void record_own_copy(SDL_Texture* t, const SDL_Rect& src, const pb::rect& d) {
+    call c{.what = op::copy_f, .tex = t, .has_src = true, .has_dst = true};
+    c.src = src;
+    c.fdst = {d.x, d.y, d.w, d.h};
+    push(c);
+}
+
 // The bare side: the recorded frame, straight to SDL. With `per_call`, each
 // call is flushed on its own and the mallocs it costs are added up by kind.
 long g_op_mallocs[16] = {}, g_op_calls[16] = {};
@@ -531,6 +538,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     SDL_Renderer* sr = view->native();
     g_white = view->white_texture();
     pb::renderer::observe_own_geometry = record_own_geometry;
+    pb::renderer::observe_own_copy = record_own_copy;
     std::vector<double> game, bare, frame_mallocs, drawn_mallocs, shown_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
@@ -626,6 +634,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
     pb::renderer::observe_own_geometry = nullptr;
+    pb::renderer::observe_own_copy = nullptr;
     fx.reset();
     view.reset();
     return r;

@@ -19,6 +19,7 @@
 #include "platform/io/atomic_file.h"
 #include "platform/io/resources.h"
 #include "platform/render/display.h"
+#include "platform/render/soft_copy.h"
 #include "platform/render/soft_raster.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
@@ -321,10 +322,28 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
     return upload(std::move(key), pixels, pi.file);
 }
 
+namespace {
+// A texture of `s`; `readable`: one whose pixels the game can read (see renderer::pixels_of).
+SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s, bool readable) {
+    if (!readable || !s || SDL_MUSTLOCK(s)) return SDL_CreateTextureFromSurface(r, s);
+    SDL_Texture* t = SDL_CreateTexture(r, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (!t) return SDL_CreateTextureFromSurface(r, s);
+    if (SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(r, s);
+    }
+    // Blended as the surface is, as SDL_CreateTextureFromSurface would set it.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(s, &mode);
+    SDL_SetTextureBlendMode(t, mode);
+    return t;
+}
+}  // namespace
+
 const texture* texture_cache::upload(std::string key, SDL_Surface* s, const std::string& file) {
     texture t;
     if (s) {
-        t.handle = SDL_CreateTextureFromSurface(renderer_, s);
+        t.handle = make_texture(renderer_, s, readable);
         t.w = s->w;
         t.h = s->h;
         t.opaque = all_opaque(s);
@@ -520,6 +539,7 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     r->init_common();
     r->exact_sizes = true;
     r->copies_without_temporaries = std::strcmp(r->renderer_name(), "software") == 0;
+    r->textures_->readable = r->copies_without_temporaries;
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
@@ -729,9 +749,66 @@ void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bo
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
+bool renderer::own_target(soft::target& t) {
+    if (!copies_without_temporaries || !window_ || SDL_GetRenderTarget(renderer_)) return false;
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    if (!out || out->format->BytesPerPixel != 4 || SDL_MUSTLOCK(out) || out->format->Amask) return false;
+    t.pixels = static_cast<uint32_t*>(out->pixels);
+    t.pitch = out->pitch / 4;
+    t.w = out->w;
+    t.h = out->h;
+    t.clip_x0 = t.clip_y0 = 0;
+    t.clip_x1 = out->w;
+    t.clip_y1 = out->h;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(renderer_, &c);
+        t.clip_x0 = std::max(0, c.x);
+        t.clip_y0 = std::max(0, c.y);
+        t.clip_x1 = std::min(out->w, c.x + c.w);
+        t.clip_y1 = std::min(out->h, c.y + c.h);
+    }
+    t.alpha = false;
+    t.channels = {out->format->Rshift, out->format->Gshift, out->format->Bshift, 24};
+    if (!soft::usable(t.channels)) return false;
+    SDL_RenderFlush(renderer_);  // what SDL has queued lands first
+    return true;
+}
+
+// The pixels of a texture made readable (streaming, in the pictures'
+// format): on SDL's software renderer a streaming texture's lock hands out
+// the pixels it draws from, which stay where they are after the unlock.
+bool renderer::pixels_of(SDL_Texture* t, soft::texture_pixels& out) const {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING || format != pixel_format_)
+        return false;
+    void* px = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &px, &pitch) != 0) return false;
+    SDL_UnlockTexture(t);
+    out = {static_cast<const uint32_t*>(px), pitch / 4, w, h};
+    return true;
+}
+
 void renderer::copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rect& d) {
     // Whole pixels, as SDL takes a copy's rectangle.
     const int dx = int(d.x), dy = int(d.y), dw = int(d.w), dh = int(d.h);
+    if (copies_without_temporaries) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(t, &mode);
+        soft::texture_pixels tp;
+        soft::target out;
+        if ((mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) && pixels_of(t, tp) && own_target(out)) {
+            SDL_Color mod{255, 255, 255, 255};
+            SDL_GetTextureColorMod(t, &mod.r, &mod.g, &mod.b);
+            SDL_GetTextureAlphaMod(t, &mod.a);
+            if (soft::copy(out, tp, src, {dx, dy, dw, dh}, mod, mode == SDL_BLENDMODE_BLEND)) {
+                if (observe_own_copy) observe_own_copy(t, src, d);
+                return;
+            }
+        }
+    }
     const bool scaled = dw != src.w || dh != src.h;
     const bool across = dx < 0 || dy < 0 || dx + dw > w_ || dy + dh > h_;
     if (!copies_without_temporaries || !scaled || !across) {
@@ -802,7 +879,7 @@ const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
     if (flip_y)
         for (int y = 0; y < t.h / 2; ++y)
             std::swap_ranges(px.begin() + y * t.w, px.begin() + (y + 1) * t.w, px.begin() + (t.h - 1 - y) * t.w);
-    SDL_Texture* m = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    SDL_Texture* m = SDL_CreateTexture(renderer_, pixel_format_, picture_access(), t.w, t.h);
     if (!m) return nullptr;
     SDL_UpdateTexture(m, nullptr, px.data(), t.w * 4);
     SDL_SetTextureBlendMode(m, SDL_BLENDMODE_BLEND);
@@ -839,7 +916,7 @@ const texture& renderer::tinted(const texture& t, color tint, bool lasting) {
     texture* slot = k.copy ? const_cast<texture*>(k.copy) : &tinted_.emplace_back();
     if (!slot->handle || slot->w != t.w || slot->h != t.h) {
         if (slot->handle) SDL_DestroyTexture(slot->handle);
-        slot->handle = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+        slot->handle = SDL_CreateTexture(renderer_, pixel_format_, picture_access(), t.w, t.h);
     }
     if (!slot->handle) {
         k.copy = nullptr;
@@ -858,36 +935,10 @@ const texture& renderer::tinted(const texture& t, color tint, bool lasting) {
 void renderer::draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
                              const int* indices, int index_count, bool additive) {
     if (vertex_count <= 0) return;
-    SDL_Surface* out = copies_without_temporaries && window_ && !SDL_GetRenderTarget(renderer_) ? SDL_GetWindowSurface(window_) : nullptr;
     const bool own_texture_ok = !tex || (pixels && pixels->format->format == pixel_format_ && !SDL_MUSTLOCK(pixels));
-    if (out && out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out) && own_texture_ok) {
-        soft::target t;
-        t.pixels = static_cast<uint32_t*>(out->pixels);
-        t.pitch = out->pitch / 4;
-        t.w = out->w;
-        t.h = out->h;
-        t.clip_x1 = out->w;
-        t.clip_y1 = out->h;
-        if (SDL_RenderIsClipEnabled(renderer_)) {
-            SDL_Rect c{};
-            SDL_RenderGetClipRect(renderer_, &c);
-            t.clip_x0 = std::max(0, c.x);
-            t.clip_y0 = std::max(0, c.y);
-            t.clip_x1 = std::min(out->w, c.x + c.w);
-            t.clip_y1 = std::min(out->h, c.y + c.h);
-        }
-        t.alpha = out->format->Amask != 0;
-        t.channels = {out->format->Rshift, out->format->Gshift, out->format->Bshift, 24};
-        int bpp = 0;
-        Uint32 rm = 0, gm = 0, bm = 0, am = 0;
-        if (SDL_PixelFormatEnumToMasks(pixel_format_, &bpp, &rm, &gm, &bm, &am) && am) {
-            int shift = 0;
-            while (!((am >> shift) & 1u)) ++shift;
-            t.channels.a = shift;
-        }
+    if (soft::target t; own_texture_ok && own_target(t)) {
         soft::texture_pixels tp;
         if (tex) tp = {static_cast<const uint32_t*>(pixels->pixels), pixels->pitch / 4, pixels->w, pixels->h};
-        SDL_RenderFlush(renderer_);  // what SDL has queued lands first
         soft::draw_triangles(t, tex ? &tp : nullptr, vertices, vertex_count, indices, index_count,
                              additive ? soft::blend::add : soft::blend::blend);
         if (observe_own_geometry) observe_own_geometry(tex, vertices, vertex_count, indices, index_count, additive);
@@ -1307,7 +1358,7 @@ void renderer::draw_text(ui_text& txt) {
                 return out;
             };
             if (SDL_Surface* surf = native(render(f))) {
-                c.fill = SDL_CreateTextureFromSurface(renderer_, surf);
+                c.fill = make_texture(renderer_, surf, copies_without_temporaries);
                 c.w = surf->w;
                 c.h = surf->h;
                 SDL_FreeSurface(surf);
@@ -1315,7 +1366,7 @@ void renderer::draw_text(ui_text& txt) {
             if (outline_px > 0)
                 if (TTF_Font* of = font(txt.font(), px, outline_px))
                     if (SDL_Surface* surf = native(render(of))) {
-                        c.outline = SDL_CreateTextureFromSurface(renderer_, surf);
+                        c.outline = make_texture(renderer_, surf, copies_without_temporaries);
                         SDL_FreeSurface(surf);
                     }
             if (!c.fill) return;

@@ -31,6 +31,10 @@ struct SDL_Color;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pb {
+namespace soft {
+struct target;
+struct texture_pixels;
+}  // namespace soft
 
 class engine;
 class game_object;
@@ -91,6 +95,9 @@ public:
     const texture* exact_ready(std::string_view path, int w, int h, bool greyed) const;
     size_t size() const { return textures_.size(); }
     uint32_t format() const { return format_; }
+    // Pictures are made as textures whose pixels the game can read (SDL's
+    // software renderer, where the game draws copies of them itself).
+    bool readable = false;
 
     // --- rasterising ahead of the first draw ---
     // Queues a picture for a worker thread to rasterise, so its first draw
@@ -266,6 +273,9 @@ public:
     using geometry_observer = void (*)(SDL_Texture* tex, const SDL_Vertex* vertices, int vertex_count, const int* indices,
                                        int index_count, bool additive);
     static inline geometry_observer observe_own_geometry = nullptr;
+    // Likewise for copies of pictures drawn by the game's own blitter.
+    using copy_observer = void (*)(SDL_Texture* tex, const SDL_Rect& src, const rect& dst);
+    static inline copy_observer observe_own_copy = nullptr;
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
 
@@ -304,6 +314,11 @@ private:
     std::deque<texture> tinted_;
     const texture& tinted(const texture& t, color tint, bool lasting);
     std::vector<uint32_t> read_back(const texture& t, SDL_Color mod);
+    // The window's pixels to draw into with the game's own rasteriser and
+    // blitter, with SDL's queue drawn first; false when SDL must draw.
+    bool own_target(soft::target& t);
+    bool pixels_of(SDL_Texture* t, soft::texture_pixels& out) const;
+    int picture_access() const { return copies_without_temporaries ? 1 /* SDL_TEXTUREACCESS_STREAMING */ : 0; }
     uint64_t frame_ = 0;
     // A copy of the `src` part of `t` to `d`; on SDL's software renderer a
     // scaled one across the output's edge is cut to the part inside first.

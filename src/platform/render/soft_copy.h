@@ -1,0 +1,22 @@
+#pragma once
+// Copies of pictures drawn straight into 32-bit pixels, for SDL's software
+// renderer: SDL blends a tinted, faded or scaled copy one channel at a time
+// through its generic blitter. These blend four pixels at once, scale by
+// sampling the nearest texel as SDL does, and skip runs of clear texels. The
+// arithmetic is SDL's (modulate, then blend), with /256 where SDL has /255.
+#include <SDL_rect.h>
+#include <SDL_pixels.h>
+
+#include "platform/render/soft_raster.h"
+
+namespace pb::soft {
+
+// The `src` part of `tex` to the whole-pixel rectangle `dst` of `t`, scaled
+// when their sizes differ; each texel's channels times `mod`'s (`mod.a` its
+// alpha). `blended`: over what is there; else copied as it is (opaque pictures).
+// `t.channels` says where red, green and blue sit in both; alpha is the top
+// byte. False, drawing nothing, for a layout or a `src` outside `tex` that it
+// does not handle (SDL then draws the copy).
+bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, bool blended);
+
+}  // namespace pb::soft

@@ -1,0 +1,103 @@
+// The game's own blitter against SDL's software renderer copying the same
+// picture into the same pixels: the same up to rounding (/256 for /255), and
+// for a scaled copy up to a texel's step where the two sample a column apart.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/render/soft_copy.h"
+
+namespace {
+
+constexpr int k_w = 320, k_h = 240;
+
+// A picture with every kind of texel: clear, opaque and half-clear, in
+// colours that change from texel to texel.
+SDL_Surface* picture() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 61, 47, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const uint8_t a = x < 8 ? 0 : x < 30 ? 255 : uint8_t((x * 9 + y * 5) % 256);
+            px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - x * 3), a);
+        }
+    return s;
+}
+
+void background(SDL_Surface* s) {
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < k_h; ++y)
+        for (int x = 0; x < k_w; ++x) px[y * (s->pitch / 4) + x] = SDL_MapRGB(s->format, uint8_t(x), uint8_t(y), 90);
+}
+
+int channel_gap(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+    return worst;
+}
+
+TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
+    struct copy_case {
+        const char* what;
+        SDL_Rect src, dst;
+        SDL_Color mod;
+        bool blended;
+        int most;  // the largest channel difference allowed
+    };
+    const copy_case cases[] = {
+        {"blended", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 255, 255, 255}, true, 2},
+        {"tinted and faded", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 128, 40, 150}, true, 2},
+        {"part of the picture, across the top left corner", {10, 5, 40, 30}, {-12, -9, 40, 30}, {200, 255, 255, 255}, true, 2},
+        {"across the bottom right corner", {0, 0, 61, 47}, {290, 220, 61, 47}, {255, 255, 255, 255}, true, 2},
+        {"opaque, tinted", {0, 0, 61, 47}, {100, 100, 61, 47}, {120, 255, 60, 255}, false, 2},
+        {"scaled up", {0, 0, 61, 47}, {20, 20, 150, 101}, {255, 255, 255, 255}, true, 60},
+        {"scaled down, tinted, across the left edge", {0, 0, 61, 47}, {-10, 150, 33, 30}, {90, 200, 255, 200}, true, 60},
+    };
+    SDL_Surface* pic = picture();
+    for (const copy_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* by_sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+        background(by_sdl);
+        background(own);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(by_sdl);
+        ASSERT_NE(r, nullptr);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
+        SDL_SetTextureBlendMode(t, c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
+        SDL_SetTextureAlphaMod(t, c.mod.a);
+        ASSERT_EQ(SDL_RenderCopy(r, t, &c.src, &c.dst), 0);
+        SDL_RenderFlush(r);
+
+        pb::soft::target out{static_cast<uint32_t*>(own->pixels), own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
+        const pb::soft::texture_pixels tp{static_cast<const uint32_t*>(pic->pixels), pic->pitch / 4, pic->w, pic->h};
+        ASSERT_TRUE(pb::soft::copy(out, tp, c.src, c.dst, c.mod, c.blended));
+
+        const auto* a = static_cast<const uint32_t*>(by_sdl->pixels);
+        const auto* b = static_cast<const uint32_t*>(own->pixels);
+        int worst = 0, changed = 0, off = 0;
+        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+        background(plain);
+        const auto* p = static_cast<const uint32_t*>(plain->pixels);
+        for (int i = 0; i < k_w * k_h; ++i) {
+            changed += a[i] != p[i];
+            const int gap = channel_gap(a[i], b[i]);
+            worst = std::max(worst, gap);
+            off += gap > 2;
+        }
+        EXPECT_GT(changed, 300) << "SDL drew the copy";
+        EXPECT_LE(worst, c.most);
+        // A scaled copy may sample a neighbouring column or row here and there, no more.
+        EXPECT_LE(off, changed / 10);
+        SDL_FreeSurface(plain);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(own);
+        SDL_FreeSurface(by_sdl);
+    }
+    SDL_FreeSurface(pic);
+}
+
+}  // namespace
