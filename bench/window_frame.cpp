@@ -18,7 +18,7 @@
 // median frame's before its present (logic, drawing, SDL drawing its queue)
 // and in it (the window system's). --check exits with 2 when the median
 // frame allocates before its present; --costs prints what the bare side's
-// calls cost, by kind. Triangles and copies the game draws with its own
+// calls cost, by kind. Triangles, copies and fills the game draws with its own
 // rasteriser and blitter are recorded too: the bare side draws them through SDL.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -351,6 +351,12 @@ void record_own_copy(SDL_Texture* t, const SDL_Rect& src, const pb::rect& d) {
     push(c);
 }
 
+void record_own_fill(const SDL_FRect& r) {
+    call c{.what = op::fill_f, .has_dst = true};
+    c.fdst = r;
+    push(c);
+}
+
 // The bare side: the recorded frame, straight to SDL. With `per_call`, each
 // call is flushed on its own and the mallocs it costs are added up by kind.
 long g_op_mallocs[16] = {}, g_op_calls[16] = {};
@@ -539,6 +545,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     g_white = view->white_texture();
     pb::renderer::observe_own_geometry = record_own_geometry;
     pb::renderer::observe_own_copy = record_own_copy;
+    pb::renderer::observe_own_fill = record_own_fill;
     std::vector<double> game, bare, frame_mallocs, drawn_mallocs, shown_mallocs;
     double game_cpu = 0, bare_cpu = 0;
     long mallocs = 0;
@@ -574,6 +581,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         drawn_mallocs.push_back(double(m1 - m0));
         shown_mallocs.push_back(double(g_mallocs.load() - m1));
         game.push_back(t1 - t0);
+        if (std::getenv("PB_BENCH_FRAMES")) std::fprintf(stderr, "frame %d phase %d: %.2f ms (drawing mallocs %ld)\n", i, (since + k_refill_frames - 1) % k_refill_frames, t1 - t0, m1 - m0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
         c0 = cpu_ms();
@@ -586,8 +594,12 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
             --explain;
             std::fprintf(stderr, "frame %d: %ld mallocs\n", i, last_frame);
         }
-        replay(sr, g_rec, explaining);
-        SDL_RenderPresent(sr);
+        // PB_BENCH_NO_BARE: the game's frames only (for profiling them).
+        static const bool no_bare = std::getenv("PB_BENCH_NO_BARE") != nullptr;
+        if (!no_bare) {
+            replay(sr, g_rec, explaining);
+            SDL_RenderPresent(sr);
+        }
         t1 = now_ms();
         c1 = cpu_ms();
         bare.push_back(t1 - t0);
@@ -635,6 +647,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     r.game_fps = 1000.0 * double(game.size()) / sum;
     pb::renderer::observe_own_geometry = nullptr;
     pb::renderer::observe_own_copy = nullptr;
+    pb::renderer::observe_own_fill = nullptr;
     fx.reset();
     view.reset();
     return r;

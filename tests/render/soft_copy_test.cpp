@@ -101,3 +101,43 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills: a wash over part of the picture, one across an edge, a set one.
+TEST(SoftCopy, FillsLookAsSdlFillsThem) {
+    struct fill_case {
+        SDL_Rect r;
+        SDL_Color c;
+        bool blended;
+    };
+    const fill_case cases[] = {
+        {{10, 20, 133, 71}, {43, 58, 85, 110}, true},
+        {{-50, 200, 500, 90}, {238, 245, 255, 30}, true},
+        {{30, 30, 7, 9}, {255, 74, 61, 255}, false},
+    };
+    for (const fill_case& c : cases) {
+        SDL_Surface* by_sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
+        background(by_sdl);
+        background(own);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(by_sdl);
+        ASSERT_NE(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, c.c.r, c.c.g, c.c.b, c.c.a);
+        SDL_RenderFillRect(r, &c.r);
+        SDL_RenderFlush(r);
+        pb::soft::target out{static_cast<uint32_t*>(own->pixels), own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
+        pb::soft::fill(out, c.r, c.c, c.blended);
+        const auto* a = static_cast<const uint32_t*>(by_sdl->pixels);
+        const auto* b = static_cast<const uint32_t*>(own->pixels);
+        int worst = 0;
+        for (int i = 0; i < k_w * k_h; ++i) worst = std::max(worst, channel_gap(a[i], b[i]));
+        EXPECT_LE(worst, 2) << "rectangle " << c.r.x << " " << c.r.y;
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(own);
+        SDL_FreeSurface(by_sdl);
+    }
+}
+
+}  // namespace

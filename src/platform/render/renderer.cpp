@@ -966,6 +966,15 @@ SDL_Texture* renderer::white_texture() {
 void renderer::fill_rect(const rect& d, color c) {
     SDL_SetRenderDrawColor(renderer_, to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a));
     const SDL_FRect r{d.x, d.y, d.w, d.h};
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer_, &mode);
+    if (soft::target out; (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) && own_target(out)) {
+        // Whole pixels, at least one each way, as SDL takes a filled rectangle.
+        soft::fill(out, {int(d.x), int(d.y), std::max(int(d.w), 1), std::max(int(d.h), 1)},
+                   {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}, mode == SDL_BLENDMODE_BLEND);
+        if (observe_own_fill) observe_own_fill(r);
+        return;
+    }
     SDL_RenderFillRectF(renderer_, &r);
 }
 

@@ -28,6 +28,7 @@ struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Vertex;
 struct SDL_Color;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pb {
@@ -276,6 +277,7 @@ public:
     // Likewise for copies of pictures drawn by the game's own blitter.
     using copy_observer = void (*)(SDL_Texture* tex, const SDL_Rect& src, const rect& dst);
     static inline copy_observer observe_own_copy = nullptr;
+    static inline void (*observe_own_fill)(const SDL_FRect& r) = nullptr;
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
 

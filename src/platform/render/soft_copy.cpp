@@ -153,4 +153,44 @@ bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst
     return true;
 }
 
+void fill(const target& t, SDL_Rect r, SDL_Color c, bool blended) {
+    if (!t.pixels || !usable(t.channels)) return;
+    const int x0 = std::max({t.clip_x0, r.x, 0}), y0 = std::max({t.clip_y0, r.y, 0});
+    const int x1 = std::min({t.clip_x1, int(std::min<int64_t>(int64_t(r.x) + r.w, t.w))});
+    const int y1 = std::min({t.clip_y1, int(std::min<int64_t>(int64_t(r.y) + r.h, t.h))});
+    if (x1 <= x0 || y1 <= y0 || (blended && c.a == 0)) return;
+    const uint32_t colour = (uint32_t(c.r) << t.channels.r) | (uint32_t(c.g) << t.channels.g) | (uint32_t(c.b) << t.channels.b);
+    if (!blended || c.a == 255) {
+        for (int y = y0; y < y1; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch) + x0, x1 - x0, colour | 0xff000000u);
+        return;
+    }
+    const unsigned k = weight(c.a), rest = 256 - k;
+    // The colour's share, per byte, added to what stays of each pixel.
+    const uint32_t share_rb = (colour & 0xff00ffu) * k, share_g = (colour & 0xff00u) * k;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(short(rest));
+    const __m128i share = _mm_set_epi16(0, short((colour >> 16 & 255) * k), short((colour >> 8 & 255) * k), short((colour & 255) * k), 0,
+                                        short((colour >> 16 & 255) * k), short((colour >> 8 & 255) * k), short((colour & 255) * k));
+    const __m128i top = _mm_set1_epi32(int(0xff000000u));
+#endif
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* out = t.pixels + size_t(y) * size_t(t.pitch);
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 4 <= x1; x += 4) {
+            auto* o = reinterpret_cast<__m128i*>(out + x);
+            const __m128i d = _mm_loadu_si128(o);
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), share), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), share), 8);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(lo, hi)), _mm_and_si128(top, d)));
+        }
+#endif
+        for (; x < x1; ++x) {
+            const uint32_t d = out[x];
+            const uint32_t rb = ((d & 0xff00ffu) * rest + share_rb) >> 8, g = ((d & 0xff00u) * rest + share_g) >> 8;
+            out[x] = (rb & 0xff00ffu) | (g & 0xff00u) | (d & 0xff000000u);
+        }
+    }
+}
+
 }  // namespace pb::soft

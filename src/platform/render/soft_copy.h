@@ -1,5 +1,5 @@
 #pragma once
-// Copies of pictures drawn straight into 32-bit pixels, for SDL's software
+// Copies of pictures and fills drawn straight into 32-bit pixels, for SDL's software
 // renderer: SDL blends a tinted, faded or scaled copy one channel at a time
 // through its generic blitter. These blend four pixels at once, scale by
 // sampling the nearest texel as SDL does, and skip runs of clear texels. The
@@ -18,5 +18,9 @@ namespace pb::soft {
 // byte. False, drawing nothing, for a layout or a `src` outside `tex` that it
 // does not handle (SDL then draws the copy).
 bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, bool blended);
+
+// The whole-pixel rectangle `r` of `t` filled with `c`: blended over what is
+// there (by `c.a`), or set.
+void fill(const target& t, SDL_Rect r, SDL_Color c, bool blended);
 
 }  // namespace pb::soft
