@@ -571,6 +571,9 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         // count apart from those of the window system's present.
         SDL_RenderFlush(sr);
         const long m1 = g_mallocs.load();
+        // PB_BENCH_SHOT=file: the game's frame at PB_BENCH_SHOT_AT (default the 20th), to look at.
+        if (const char* shot = std::getenv("PB_BENCH_SHOT"); shot && i == (std::getenv("PB_BENCH_SHOT_AT") ? std::atoi(std::getenv("PB_BENCH_SHOT_AT")) : 20))
+            (void)view->save_png(shot);
         view->present(0.0);
         g_tracing = false;
         double t1 = now_ms(), c1 = cpu_ms();

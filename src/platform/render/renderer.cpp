@@ -1002,9 +1002,9 @@ void renderer::draw(engine& e) {
         world_h_ = h_;
     }
     const bool layered = wanted && world_layer_ && SDL_SetRenderTarget(renderer_, world_layer_) == 0;
-    SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b), 255);
-    SDL_RenderClear(renderer_);
+    cleared_ = false;
     draw_sprites(e, offset);
+    clear_once();
     for (render_pass* p : passes_) p->draw_world(*this, e);
     if (debug_physics || e.debug_draw_physics) draw_debug_physics(e);
     if (layered) {
@@ -1070,6 +1070,13 @@ void draw_scrolled(SDL_Renderer* r, const texture& t, const rect& d, float angle
 }
 }  // namespace
 
+void renderer::clear_once() {
+    if (cleared_) return;
+    cleared_ = true;
+    SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b), 255);
+    SDL_RenderClear(renderer_);
+}
+
 void renderer::draw_sprites(engine& e, vec2 offset) {
     draw_list_.clear();
     for (sprite* s : sprite::all())
@@ -1120,6 +1127,17 @@ void renderer::draw_sprites(engine& e, vec2 offset) {
         const rect dst = own ? rect{std::floor(p.x - float(own->w) * 0.5f + 0.5f), std::floor(p.y - float(own->h) * 0.5f + 0.5f),
                                     float(own->w), float(own->h)}
                              : rect{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
+        // The clear is saved where the first picture is an opaque backdrop
+        // that covers the whole output (on SDL's software renderer, where
+        // it costs a pass over every pixel).
+        if (!cleared_) {
+            const color tint = s->tint();
+            const bool covers = copies_without_temporaries && s->covers_view() && tex.opaque && plain && rot == 0.0f &&
+                                tint.r >= 1.0f && tint.g >= 1.0f && tint.b >= 1.0f && tint.a >= 1.0f && int(dst.x) <= 0 &&
+                                int(dst.y) <= 0 && int(dst.x) + int(dst.w) >= w_ && int(dst.y) + int(dst.h) >= h_;
+            if (covers) cleared_ = true;
+            else clear_once();
+        }
         if (plain) {
             draw_texture(tex, dst, -rot, fx, fy, s->tint(), !c.owned_by_effect);
         } else {

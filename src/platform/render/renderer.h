@@ -293,6 +293,9 @@ private:
     renderer() = default;
     void init_common();
     void draw_sprites(engine& e, vec2 camera_offset);
+    // Clears the output unless this frame has done so (or covered it whole).
+    void clear_once();
+    bool cleared_ = false;
     void draw_ui(engine& e);
     void draw_ui_tree(game_object& o, const rect* clip);
     void draw_image(ui_image& img);
