@@ -596,8 +596,6 @@ renderer::~renderer() {
     for (sprite* s : sprite::all()) s->draw_cache() = {};
     textures_.reset();
     for (texture& m : mirrors_) SDL_DestroyTexture(m.handle);
-    for (texture& m : tinted_)
-        if (m.handle) SDL_DestroyTexture(m.handle);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     if (world_layer_) SDL_DestroyTexture(world_layer_);
     if (white_) SDL_DestroyTexture(white_);
@@ -735,9 +733,8 @@ void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bo
             copy_as_quad(renderer_, t, d, angle_deg, flip_x, flip_y, tint);
             return;
         }
-        const texture& plain = m ? *m : t;
-        const texture& drawn = tinted(plain, tint, lasting);
-        set_tint(drawn, &drawn == &plain ? tint : color{1.0f, 1.0f, 1.0f, tint.a});
+        const texture& drawn = m ? *m : t;
+        set_tint(drawn, tint);
         const bool scaled = scales(drawn, nullptr, d);
         SDL_SetTextureScaleMode(drawn.handle, scaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         copy_within_output(drawn.handle, {0, 0, drawn.w, drawn.h}, d);
@@ -831,9 +828,9 @@ void renderer::copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rec
     SDL_RenderCopy(renderer_, t, &part, &dst);
 }
 
-// The pixels of `t`, each channel times `mod` (copied unblended into a
-// target and read back); empty when SDL cannot.
-std::vector<uint32_t> renderer::read_back(const texture& t, SDL_Color mod) {
+// The pixels of `t` as they are (copied unblended into a target and read
+// back); empty when SDL cannot.
+std::vector<uint32_t> renderer::read_back(const texture& t) {
     std::vector<uint32_t> px;
     if (t.w <= 0 || t.h <= 0) return px;
     SDL_Texture* scratch = SDL_CreateTexture(renderer_, pixel_format_, SDL_TEXTUREACCESS_TARGET, t.w, t.h);
@@ -851,7 +848,7 @@ std::vector<uint32_t> renderer::read_back(const texture& t, SDL_Color mod) {
     bool read = SDL_SetRenderTarget(renderer_, scratch) == 0;
     if (read) {
         SDL_SetTextureBlendMode(t.handle, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(t.handle, mod.r, mod.g, mod.b);
+        SDL_SetTextureColorMod(t.handle, 255, 255, 255);
         SDL_SetTextureAlphaMod(t.handle, 255);
         read = SDL_RenderCopy(renderer_, t.handle, nullptr, nullptr) == 0 &&
                SDL_RenderReadPixels(renderer_, nullptr, pixel_format_, px.data(), t.w * 4) == 0;
@@ -870,7 +867,7 @@ const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
     const int which = (flip_x ? 1 : 0) + (flip_y ? 2 : 0) - 1;
     if (t.mirrors[which]) return t.mirrors[which];
     // The picture's pixels as they are, mirrored, in a picture of their own.
-    std::vector<uint32_t> px = read_back(t, {255, 255, 255, 255});
+    std::vector<uint32_t> px = read_back(t);
     if (px.empty()) return nullptr;
     for (int y = 0; y < t.h; ++y) {
         uint32_t* row = px.data() + size_t(y) * size_t(t.w);
@@ -886,50 +883,6 @@ const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
     mirrors_.push_back({m, t.w, t.h, t.opaque});
     t.mirrors[which] = &mirrors_.back();
     return t.mirrors[which];
-}
-
-const texture& renderer::tinted(const texture& t, color tint, bool lasting) {
-    if (!copies_without_temporaries || !lasting) return t;
-    const uint32_t rgb = (uint32_t(to_byte(tint.r)) << 16) | (uint32_t(to_byte(tint.g)) << 8) | to_byte(tint.b);
-    if (rgb == 0xffffffu) return t;
-    texture::tint_state& k = t.tint;
-    if (k.copy && k.copy_rgb == rgb) return *k.copy;
-    if (rgb != k.seen_rgb) {
-        k.seen_rgb = rgb;
-        k.frames = 1;
-        k.last_frame = frame_;
-        return t;
-    }
-    if (k.last_frame != frame_) {
-        k.last_frame = frame_;
-        ++k.frames;
-    }
-    if (k.frames < k_steady_frames) return t;
-    // Held for a while: a copy with the tint in its pixels, drawn untinted,
-    // which takes SDL's plain blitter instead of its modulating one. Its
-    // pixels are SDL's own modulated ones, so it looks the same.
-    std::vector<uint32_t> px = read_back(t, {to_byte(tint.r), to_byte(tint.g), to_byte(tint.b), 255});
-    if (px.empty()) {
-        k.frames = -1000000;  // SDL cannot: stay with the modulated copy
-        return t;
-    }
-    texture* slot = k.copy ? const_cast<texture*>(k.copy) : &tinted_.emplace_back();
-    if (!slot->handle || slot->w != t.w || slot->h != t.h) {
-        if (slot->handle) SDL_DestroyTexture(slot->handle);
-        slot->handle = SDL_CreateTexture(renderer_, pixel_format_, picture_access(), t.w, t.h);
-    }
-    if (!slot->handle) {
-        k.copy = nullptr;
-        return t;
-    }
-    SDL_UpdateTexture(slot->handle, nullptr, px.data(), t.w * 4);
-    SDL_SetTextureBlendMode(slot->handle, SDL_BLENDMODE_BLEND);
-    slot->w = t.w;
-    slot->h = t.h;
-    slot->opaque = t.opaque;
-    k.copy = slot;
-    k.copy_rgb = rgb;
-    return *slot;
 }
 
 void renderer::draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
@@ -979,7 +932,6 @@ void renderer::fill_rect(const rect& d, color c) {
 }
 
 void renderer::draw(engine& e) {
-    ++frame_;
     refresh_size(e);
     if (textures_->recording_enabled) {
         if (drawn_scene_ != e.scene_name()) {
@@ -1229,11 +1181,8 @@ void renderer::draw_image(ui_image& img) {
     // At a size it keeps: its own raster at whole pixels, so nothing is scaled.
     const texture* own = straight ? steady_picture(img.cache.steady, img.picture(), img.greyed, d.w, d.h) : nullptr;
     if (own) d = {std::floor(d.x + 0.5f), std::floor(d.y + 0.5f), float(own->w), float(own->h)};
-    const texture& picture = own ? *own : *static_cast<const texture*>(img.cache.texture);
-    const bool whole = img.fill == fill_method::none || amount >= 1.0f || img.fill == fill_method::horizontal ||
-                       img.fill == fill_method::vertical;
-    const texture& t = whole ? tinted(picture, img.tint, true) : picture;
-    set_tint(t, &t == &picture ? img.tint : color{1.0f, 1.0f, 1.0f, img.tint.a});
+    const texture& t = own ? *own : *static_cast<const texture*>(img.cache.texture);
+    set_tint(t, img.tint);
     if (copies_without_temporaries) SDL_SetTextureScaleMode(t.handle, own ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     if (img.fill == fill_method::none || amount >= 1.0f) {
         copy_within_output(t.handle, {0, 0, t.w, t.h}, d);

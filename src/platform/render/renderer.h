@@ -27,7 +27,6 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Vertex;
-struct SDL_Color;
 struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
@@ -57,17 +56,6 @@ struct texture {
     // Mirrored copies (left-right, top-bottom, both), made the first time one
     // is drawn mirrored on SDL's software renderer and owned by the renderer.
     mutable const texture* mirrors[3] = {};
-    // A copy with a tint held for a while in its pixels (SDL's software
-    // renderer blends an untinted copy in its fast blitter), and the tint
-    // being watched: 0xRRGGBB.
-    struct tint_state {
-        const texture* copy = nullptr;
-        uint32_t copy_rgb = 0xffffff;
-        uint32_t seen_rgb = 0xffffff;
-        int frames = 0;
-        uint64_t last_frame = 0;
-    };
-    mutable tint_state tint{};
 };
 
 // Pictures by resource path: SVG rasterised at the size it is drawn (in size
@@ -313,18 +301,12 @@ private:
     // Mirrored copies of cached pictures (texture::mirrors points into it).
     std::deque<texture> mirrors_;
     const texture* mirrored(const texture& t, bool flip_x, bool flip_y);
-    // Copies of lasting pictures with a tint they have kept for k_steady_frames
-    // frames in their pixels (texture::tint points into it), on SDL's software
-    // renderer; `t` itself until then, or for a passing tint.
-    std::deque<texture> tinted_;
-    const texture& tinted(const texture& t, color tint, bool lasting);
-    std::vector<uint32_t> read_back(const texture& t, SDL_Color mod);
+    std::vector<uint32_t> read_back(const texture& t);
     // The window's pixels to draw into with the game's own rasteriser and
     // blitter, with SDL's queue drawn first; false when SDL must draw.
     bool own_target(soft::target& t);
     bool pixels_of(SDL_Texture* t, soft::texture_pixels& out) const;
     int picture_access() const { return copies_without_temporaries ? 1 /* SDL_TEXTUREACCESS_STREAMING */ : 0; }
-    uint64_t frame_ = 0;
     // A copy of the `src` part of `t` to `d`; on SDL's software renderer a
     // scaled one across the output's edge is cut to the part inside first.
     void copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rect& d);
