@@ -42,17 +42,18 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
         const char* what;
         SDL_Rect src, dst;
         SDL_Color mod;
-        bool blended;
+        pb::soft::copy_mode mode;
         int most;  // the largest channel difference allowed
     };
     const copy_case cases[] = {
-        {"blended", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 255, 255, 255}, true, 2},
-        {"tinted and faded", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 128, 40, 150}, true, 2},
-        {"part of the picture, across the top left corner", {10, 5, 40, 30}, {-12, -9, 40, 30}, {200, 255, 255, 255}, true, 2},
-        {"across the bottom right corner", {0, 0, 61, 47}, {290, 220, 61, 47}, {255, 255, 255, 255}, true, 2},
-        {"opaque, tinted", {0, 0, 61, 47}, {100, 100, 61, 47}, {120, 255, 60, 255}, false, 2},
-        {"scaled up", {0, 0, 61, 47}, {20, 20, 150, 101}, {255, 255, 255, 255}, true, 60},
-        {"scaled down, tinted, across the left edge", {0, 0, 61, 47}, {-10, 150, 33, 30}, {90, 200, 255, 200}, true, 60},
+        {"blended", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 255, 255, 255}, pb::soft::copy_mode::blend, 2},
+        {"tinted and faded", {0, 0, 61, 47}, {40, 30, 61, 47}, {255, 128, 40, 150}, pb::soft::copy_mode::blend, 2},
+        {"part of the picture, across the top left corner", {10, 5, 40, 30}, {-12, -9, 40, 30}, {200, 255, 255, 255}, pb::soft::copy_mode::blend, 2},
+        {"across the bottom right corner", {0, 0, 61, 47}, {290, 220, 61, 47}, {255, 255, 255, 255}, pb::soft::copy_mode::blend, 2},
+        {"opaque, tinted", {0, 0, 61, 47}, {100, 100, 61, 47}, {120, 255, 60, 255}, pb::soft::copy_mode::set, 2},
+        {"added, tinted and faded", {0, 0, 61, 47}, {200, 60, 61, 47}, {255, 180, 90, 170}, pb::soft::copy_mode::add, 2},
+        {"scaled up", {0, 0, 61, 47}, {20, 20, 150, 101}, {255, 255, 255, 255}, pb::soft::copy_mode::blend, 60},
+        {"scaled down, tinted, across the left edge", {0, 0, 61, 47}, {-10, 150, 33, 30}, {90, 200, 255, 200}, pb::soft::copy_mode::blend, 60},
     };
     SDL_Surface* pic = picture();
     for (const copy_case& c : cases) {
@@ -64,7 +65,7 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(by_sdl);
         ASSERT_NE(r, nullptr);
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
-        SDL_SetTextureBlendMode(t, c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(t, c.mode == pb::soft::copy_mode::blend ? SDL_BLENDMODE_BLEND : c.mode == pb::soft::copy_mode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
         SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
         SDL_SetTextureAlphaMod(t, c.mod.a);
@@ -73,7 +74,7 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
 
         pb::soft::target out{static_cast<uint32_t*>(own->pixels), own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
         const pb::soft::texture_pixels tp{static_cast<const uint32_t*>(pic->pixels), pic->pitch / 4, pic->w, pic->h};
-        ASSERT_TRUE(pb::soft::copy(out, tp, c.src, c.dst, c.mod, c.blended));
+        ASSERT_TRUE(pb::soft::copy(out, tp, c.src, c.dst, c.mod, c.mode));
 
         const auto* a = static_cast<const uint32_t*>(by_sdl->pixels);
         const auto* b = static_cast<const uint32_t*>(own->pixels);

@@ -746,6 +746,19 @@ void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bo
     SDL_RenderCopyExF(renderer_, t.handle, nullptr, &dst, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
+bool renderer::copy_pixels(const SDL_Surface* pixels, SDL_Texture* tex, const SDL_Rect& src, const rect& d, SDL_Color mod,
+                           bool additive) {
+    if (!pixels || pixels->format->format != pixel_format_ || SDL_MUSTLOCK(pixels)) return false;
+    soft::target out;
+    if (!own_target(out)) return false;
+    const soft::texture_pixels tp{static_cast<const uint32_t*>(pixels->pixels), pixels->pitch / 4, pixels->w, pixels->h};
+    if (!soft::copy(out, tp, src, {int(d.x), int(d.y), int(d.w), int(d.h)}, mod,
+                    additive ? soft::copy_mode::add : soft::copy_mode::blend))
+        return false;
+    if (observe_own_copy) observe_own_copy(tex, src, d);
+    return true;
+}
+
 bool renderer::own_target(soft::target& t) {
     if (!copies_without_temporaries || !window_ || SDL_GetRenderTarget(renderer_)) return false;
     SDL_Surface* out = SDL_GetWindowSurface(window_);
@@ -800,7 +813,7 @@ void renderer::copy_within_output(SDL_Texture* t, const SDL_Rect& src, const rec
             SDL_Color mod{255, 255, 255, 255};
             SDL_GetTextureColorMod(t, &mod.r, &mod.g, &mod.b);
             SDL_GetTextureAlphaMod(t, &mod.a);
-            if (soft::copy(out, tp, src, {dx, dy, dw, dh}, mod, mode == SDL_BLENDMODE_BLEND)) {
+            if (soft::copy(out, tp, src, {dx, dy, dw, dh}, mod, mode == SDL_BLENDMODE_BLEND ? soft::copy_mode::blend : soft::copy_mode::set)) {
                 if (observe_own_copy) observe_own_copy(t, src, d);
                 return;
             }

@@ -27,6 +27,7 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Vertex;
+struct SDL_Color;
 struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
@@ -257,6 +258,12 @@ public:
     // fills each row's span where SDL walks the bounding box; SDL draws the rest.
     void draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
                        const int* indices, int index_count, bool additive);
+    // A copy of the `src` part of pixels the caller keeps (in the pictures'
+    // format), blended or added with the modulation `mod`, by the game's own
+    // blitter; false when it cannot (not SDL's software renderer in a window),
+    // and the caller draws `tex`, SDL's texture of the same pixels, itself.
+    bool copy_pixels(const SDL_Surface* pixels, SDL_Texture* tex, const SDL_Rect& src, const rect& dst, SDL_Color mod,
+                     bool additive);
     // Told of every draw_geometry drawn by the game's rasteriser (benchmarks
     // replay them through SDL).
     using geometry_observer = void (*)(SDL_Texture* tex, const SDL_Vertex* vertices, int vertex_count, const int* indices,

@@ -37,7 +37,33 @@ inline void blend_one(uint32_t s, uint32_t& d, const modulation& m) {
     d = (rb & 0xff00ffu) | (g & 0xff00u) | (d & 0xff000000u);
 }
 
+inline void add_one(uint32_t s, uint32_t& d, const modulation& m) {
+    const unsigned a = ((s >> 24) * m.w[3]) >> 8;
+    if (a == 0) return;
+    const uint32_t c = modulated(s, m);
+    const unsigned k = weight(a);
+    uint32_t rb = (d & 0xff00ffu) + ((((c & 0xff00ffu) * k) >> 8) & 0xff00ffu);
+    uint32_t g = (d & 0xff00u) + ((((c & 0xff00u) * k) >> 8) & 0xff00u);
+    rb |= (rb & 0x1000100u) - ((rb & 0x1000100u) >> 8);  // each byte that overflowed stays full
+    g |= (g & 0x10000u) - ((g & 0x10000u) >> 8);
+    d = (rb & 0xff00ffu) | (g & 0xff00u) | (d & 0xff000000u);
+}
+
 #if defined(__SSE2__)
+// Four source pixels, premultiplied by their alpha, added to four destination pixels.
+inline __m128i add_four(__m128i s, __m128i d, __m128i mod16) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [&](__m128i s16) {
+        s16 = _mm_srli_epi16(_mm_mullo_epi16(s16, mod16), 8);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        return _mm_srli_epi16(_mm_mullo_epi16(s16, a), 8);
+    };
+    const __m128i top = _mm_set1_epi32(int(0xff000000u));
+    const __m128i added = _mm_andnot_si128(top, _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero)), half(_mm_unpackhi_epi8(s, zero))));
+    return _mm_adds_epu8(d, added);
+}
+
 // Four source pixels over four destination pixels.
 inline __m128i blend_four(__m128i s, __m128i d, __m128i mod16) {
     const __m128i zero = _mm_setzero_si128();
@@ -74,7 +100,7 @@ struct columns {
     }
 };
 
-template <bool Scaled, bool Blended>
+template <bool Scaled, copy_mode Mode>
 void rows(const target& t, const texture_pixels& tex, const SDL_Rect& src, const SDL_Rect& dst, int x0, int y0, int x1,
           int y1, const modulation& m) {
 #if defined(__SSE2__)
@@ -91,7 +117,7 @@ void rows(const target& t, const texture_pixels& tex, const SDL_Rect& src, const
                     src.x + src.w - 1};
         const uint32_t* from = in + src.x + (x0 - dst.x);  // unscaled
         int x = x0;
-        if constexpr (!Scaled && !Blended) {
+        if constexpr (!Scaled && Mode == copy_mode::set) {
             if (m.white) {
                 std::memcpy(out + x0, from, size_t(x1 - x0) * 4);
                 continue;
@@ -107,7 +133,10 @@ void rows(const target& t, const texture_pixels& tex, const SDL_Rect& src, const
                 s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (x - x0)));
             }
             auto* o = reinterpret_cast<__m128i*>(out + x);
-            if constexpr (Blended) {
+            if constexpr (Mode == copy_mode::add) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;  // all clear
+                _mm_storeu_si128(o, add_four(s, _mm_loadu_si128(o), mod16));
+            } else if constexpr (Mode == copy_mode::blend) {
                 const __m128i alpha = _mm_srli_epi32(s, 24);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;  // all clear
                 if (m.white && m.whole && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xffff) {
@@ -122,7 +151,8 @@ void rows(const target& t, const texture_pixels& tex, const SDL_Rect& src, const
 #endif
         for (; x < x1; ++x) {
             const uint32_t s = Scaled ? in[col.next()] : from[x - x0];
-            if constexpr (Blended) blend_one(s, out[x], m);
+            if constexpr (Mode == copy_mode::add) add_one(s, out[x], m);
+            else if constexpr (Mode == copy_mode::blend) blend_one(s, out[x], m);
             else out[x] = modulated(s, m);
         }
     }
@@ -130,7 +160,7 @@ void rows(const target& t, const texture_pixels& tex, const SDL_Rect& src, const
 
 }  // namespace
 
-bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, bool blended) {
+bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, copy_mode mode) {
     if (!t.pixels || !tex.pixels || !usable(t.channels)) return false;
     if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > tex.w || src.y + src.h > tex.h) return false;
     if (dst.w <= 0 || dst.h <= 0) return true;
@@ -146,10 +176,15 @@ bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst
     m.w[3] = weight(mod.a);
     m.white = mod.r == 255 && mod.g == 255 && mod.b == 255;
     m.whole = mod.a == 255;
-    if (blended && mod.a == 0) return true;
+    if (mode != copy_mode::set && mod.a == 0) return true;
     const bool scaled = src.w != dst.w || src.h != dst.h;
-    if (scaled) blended ? rows<true, true>(t, tex, src, dst, x0, y0, x1, y1, m) : rows<true, false>(t, tex, src, dst, x0, y0, x1, y1, m);
-    else blended ? rows<false, true>(t, tex, src, dst, x0, y0, x1, y1, m) : rows<false, false>(t, tex, src, dst, x0, y0, x1, y1, m);
+#define PB_ROWS(S, M) rows<S, M>(t, tex, src, dst, x0, y0, x1, y1, m)
+    switch (mode) {
+    case copy_mode::set: scaled ? PB_ROWS(true, copy_mode::set) : PB_ROWS(false, copy_mode::set); break;
+    case copy_mode::blend: scaled ? PB_ROWS(true, copy_mode::blend) : PB_ROWS(false, copy_mode::blend); break;
+    case copy_mode::add: scaled ? PB_ROWS(true, copy_mode::add) : PB_ROWS(false, copy_mode::add); break;
+    }
+#undef PB_ROWS
     return true;
 }
 

@@ -11,13 +11,17 @@
 
 namespace pb::soft {
 
+// How a copy lands: set as it is (opaque pictures), blended over what is
+// there, or added to it (glows).
+enum class copy_mode { set, blend, add };
+
 // The `src` part of `tex` to the whole-pixel rectangle `dst` of `t`, scaled
 // when their sizes differ; each texel's channels times `mod`'s (`mod.a` its
-// alpha). `blended`: over what is there; else copied as it is (opaque pictures).
+// alpha).
 // `t.channels` says where red, green and blue sit in both; alpha is the top
 // byte. False, drawing nothing, for a layout or a `src` outside `tex` that it
 // does not handle (SDL then draws the copy).
-bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, bool blended);
+bool copy(const target& t, const texture_pixels& tex, SDL_Rect src, SDL_Rect dst, SDL_Color mod, copy_mode mode);
 
 // The whole-pixel rectangle `r` of `t` filled with `c`: blended over what is
 // there (by `c.a`), or set.

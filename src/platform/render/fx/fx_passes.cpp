@@ -182,6 +182,8 @@ bool effect_passes::copy_upright(SDL_Texture* tex, vec2 c, vec2 half, color col,
     SDL_SetTextureColorMod(copy, sc.r, sc.g, sc.b);
     SDL_SetTextureAlphaMod(copy, sc.a);
     const SDL_Rect src{shape * k_cell, 0, k_cell, k_cell};
+    // The game's own blitter reads the shapes' pixels; else SDL copies its texture of them.
+    if (renderer_.copy_pixels(atlas_pixels_, copy, src, {x0, y0, x1 - x0, y1 - y0}, sc, additive)) return true;
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderCopyF(renderer_.native(), copy, &src, &dst);
     return true;
