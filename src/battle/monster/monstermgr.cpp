@@ -146,12 +146,13 @@ void monstermgr::LayoutBadges() {
         }
         order[static_cast<size_t>(k)] = i;
     }
+    // The badges placed so far lie at or left of `at` (in order of x), so
+    // the search stops at the first one a badge's width away.
     const auto overlaps = [&](pb::vec2 at, int upto) {
-        for (int j = 0; j < upto; ++j) {
+        for (int j = upto - 1; j >= 0; --j) {
             const pb::vec2 o = placed[static_cast<size_t>(order[static_cast<size_t>(j)])];
-            if (std::fabs(o.x - at.x) < k_badge_right - k_badge_left + k_badge_gap &&
-                std::fabs(o.y - at.y) < k_badge_top - k_badge_bottom + k_badge_gap)
-                return true;
+            if (at.x - o.x >= k_badge_right - k_badge_left + k_badge_gap) break;
+            if (std::fabs(o.y - at.y) < k_badge_top - k_badge_bottom + k_badge_gap) return true;
         }
         return false;
     };
