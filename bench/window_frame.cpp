@@ -565,7 +565,9 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         double c0 = cpu_ms(), t0 = now_ms();
         g_rec.on = true;
         battle.eng().step_frame(1.0f / 60.0f);
+        const double tl = now_ms();
         view->draw(battle.eng());
+        const double td = now_ms();
         g_rec.on = false;
         // SDL's queue drawn first (the present would), so its allocations
         // count apart from those of the window system's present.
@@ -584,7 +586,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         drawn_mallocs.push_back(double(m1 - m0));
         shown_mallocs.push_back(double(g_mallocs.load() - m1));
         game.push_back(t1 - t0);
-        if (std::getenv("PB_BENCH_FRAMES")) std::fprintf(stderr, "frame %d phase %d: %.2f ms (drawing mallocs %ld)\n", i, (since + k_refill_frames - 1) % k_refill_frames, t1 - t0, m1 - m0);
+        if (std::getenv("PB_BENCH_FRAMES")) std::fprintf(stderr, "frame %d phase %d: %.2f ms (logic %.2f, drawing %.2f, mallocs %ld)\n", i, (since + k_refill_frames - 1) % k_refill_frames, t1 - t0, tl - t0, td - tl, m1 - m0);
         game_cpu += c1 - c0;
         // The bare side draws the same frame.
         c0 = cpu_ms();
