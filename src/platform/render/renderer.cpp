@@ -678,7 +678,7 @@ bool scales(const texture& t, const SDL_Rect* src, const rect& d) {
 }
 
 // A turned and mirrored copy as two textured triangles about the centre of `d`.
-void copy_as_quad(SDL_Renderer* r, const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
+void copy_as_quad(renderer& r, const texture& t, const rect& d, float angle_deg, bool flip_x, bool flip_y, color tint) {
     const float a = deg_to_rad(angle_deg);
     const float cs = std::cos(a), sn = std::sin(a);
     const float cx = d.x + d.w * 0.5f, cy = d.y + d.h * 0.5f;
@@ -695,7 +695,8 @@ void copy_as_quad(SDL_Renderer* r, const texture& t, const rect& d, float angle_
         v[i] = {{cx + x * cs - y * sn, cy + x * sn + y * cs}, col, {u, w}};
     }
     constexpr int k_indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r, t.handle, v, 4, k_indices, 6);
+    // SDL's geometry takes the tint from the vertices, not the texture's modulation.
+    r.draw_geometry(t.handle, nullptr, v, 4, k_indices, 6, false);
 }
 }  // namespace
 
@@ -730,7 +731,7 @@ void renderer::draw_texture(const texture& t, const rect& d, float angle_deg, bo
         const texture* m = (flip_x || flip_y) && angle_deg == 0.0f && lasting ? mirrored(t, flip_x, flip_y) : nullptr;
         if (angle_deg != 0.0f || ((flip_x || flip_y) && !m)) {
             set_tint(t, tint);
-            copy_as_quad(renderer_, t, d, angle_deg, flip_x, flip_y, tint);
+            copy_as_quad(*this, t, d, angle_deg, flip_x, flip_y, tint);
             return;
         }
         const texture& drawn = m ? *m : t;
@@ -901,10 +902,15 @@ const texture* renderer::mirrored(const texture& t, bool flip_x, bool flip_y) {
 void renderer::draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
                              const int* indices, int index_count, bool additive) {
     if (vertex_count <= 0) return;
-    const bool own_texture_ok = !tex || (pixels && pixels->format->format == pixel_format_ && !SDL_MUSTLOCK(pixels));
+    soft::texture_pixels tp;
+    bool own_texture_ok = !tex;
+    if (tex && pixels && pixels->format->format == pixel_format_ && !SDL_MUSTLOCK(pixels)) {
+        tp = {static_cast<const uint32_t*>(pixels->pixels), pixels->pitch / 4, pixels->w, pixels->h};
+        own_texture_ok = true;
+    } else if (tex && !pixels) {
+        own_texture_ok = copies_without_temporaries && pixels_of(tex, tp);  // a picture's own texture
+    }
     if (soft::target t; own_texture_ok && own_target(t)) {
-        soft::texture_pixels tp;
-        if (tex) tp = {static_cast<const uint32_t*>(pixels->pixels), pixels->pitch / 4, pixels->w, pixels->h};
         soft::draw_triangles(t, tex ? &tp : nullptr, vertices, vertex_count, indices, index_count,
                              additive ? soft::blend::add : soft::blend::blend);
         if (observe_own_geometry) observe_own_geometry(tex, vertices, vertex_count, indices, index_count, additive);
@@ -1240,7 +1246,7 @@ void renderer::draw_radial(SDL_Texture* tex, const rect& d, float amount, bool f
     }
     int k = 0;
     for (int i = 0; i < n; ++i) { indices[k++] = 0; indices[k++] = i + 1; indices[k++] = i + 2; }
-    SDL_RenderGeometry(renderer_, tex ? tex : white_texture(), verts, n + 2, indices, k);
+    draw_geometry(tex, nullptr, verts, n + 2, indices, k, false);
 }
 
 void renderer::release_text(ui_text& t) {

@@ -254,8 +254,9 @@ public:
     // Triangles with their vertices' colours, textured by `tex` (null: filled
     // with the colours alone), blended or added. On SDL's software renderer,
     // drawing into the window, a texture whose `pixels` are given (in the
-    // pictures' format) or none is drawn by the game's own rasteriser, which
-    // fills each row's span where SDL walks the bounding box; SDL draws the rest.
+    // pictures' format), one made readable (a picture's; `pixels` null) or
+    // none is drawn by the game's own rasteriser, which fills each row's span
+    // where SDL walks the bounding box; SDL draws the rest.
     void draw_geometry(SDL_Texture* tex, const SDL_Surface* pixels, const SDL_Vertex* vertices, int vertex_count,
                        const int* indices, int index_count, bool additive);
     // A copy of the `src` part of pixels the caller keeps (in the pictures'
