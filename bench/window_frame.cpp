@@ -178,6 +178,21 @@ void push(const call& c) {
     if (g_rec.on && g_rec.calls.size() < g_rec.calls.capacity()) g_rec.calls.push_back(c);
 }
 
+// Triangles, with their vertices and indices kept in the recording.
+void record_geometry(SDL_Texture* t, const SDL_Vertex* v, int nv, const int* ix, int ni) {
+    if (!g_rec.on || g_rec.verts.size() + size_t(nv) > g_rec.verts.capacity() ||
+        g_rec.idx.size() + size_t(ni) > g_rec.idx.capacity())
+        return;
+    call c{.what = op::geometry, .tex = t};
+    c.first_vertex = int(g_rec.verts.size());
+    c.vertices = nv;
+    c.first_index = int(g_rec.idx.size());
+    c.indices = ix ? ni : 0;
+    g_rec.verts.insert(g_rec.verts.end(), v, v + nv);
+    if (ix) g_rec.idx.insert(g_rec.idx.end(), ix, ix + ni);
+    push(c);
+}
+
 }  // namespace
 
 extern "C" {
@@ -222,17 +237,7 @@ int SDL_RenderFillRectF(SDL_Renderer* r, const SDL_FRect* d) {
 }
 int SDL_RenderGeometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int nv, const int* ix, int ni) {
     PB_REAL(SDL_RenderGeometry);
-    if (g_rec.on && g_rec.verts.size() + size_t(nv) <= g_rec.verts.capacity() &&
-        g_rec.idx.size() + size_t(ni) <= g_rec.idx.capacity()) {
-        call c{.what = op::geometry, .tex = t};
-        c.first_vertex = int(g_rec.verts.size());
-        c.vertices = nv;
-        c.first_index = int(g_rec.idx.size());
-        c.indices = ix ? ni : 0;
-        g_rec.verts.insert(g_rec.verts.end(), v, v + nv);
-        if (ix) g_rec.idx.insert(g_rec.idx.end(), ix, ix + ni);
-        push(c);
-    }
+    record_geometry(t, v, nv, ix, ni);
     return real_SDL_RenderGeometry(r, t, v, nv, ix, ni);
 }
 int SDL_RenderSetClipRect(SDL_Renderer* r, const SDL_Rect* d) {
@@ -333,14 +338,7 @@ void record_own_geometry(SDL_Texture* t, const SDL_Vertex* v, int nv, const int*
     const int mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     push({.what = op::tex_blend, .tex = tex, .blend = mode});
     push({.what = op::draw_blend, .blend = mode});
-    call c{.what = op::geometry, .tex = tex};
-    c.first_vertex = int(g_rec.verts.size());
-    c.vertices = nv;
-    c.first_index = int(g_rec.idx.size());
-    c.indices = ix ? ni : 0;
-    g_rec.verts.insert(g_rec.verts.end(), v, v + nv);
-    if (ix) g_rec.idx.insert(g_rec.idx.end(), ix, ix + ni);
-    push(c);
+    record_geometry(tex, v, nv, ix, ni);
     push({.what = op::draw_blend, .blend = SDL_BLENDMODE_BLEND});
 }
 
