@@ -148,6 +148,22 @@ void monstermgr::LayoutBadges() {
     }
     // The badges placed so far lie at or left of `at` (in order of x), so
     // the search stops at the first one a badge's width away.
+    // The same monsters at the same places as last time: the same layout.
+    badge_layout& last = lastbadges;
+    bool same = n == last.n && limit == last.limit;
+    for (int k = 0; same && k < n; ++k) {
+        const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
+        same = order[static_cast<size_t>(k)] == last.order[static_cast<size_t>(k)] && base[i] == last.base[i] &&
+               feet[i] == last.feet[i];
+    }
+    if (same) {
+        for (int k = 0; k < n; ++k) {
+            const size_t i = static_cast<size_t>(order[static_cast<size_t>(k)]);
+            for (pb::ui_rect* r : mons[i]->uirects)
+                if (r) r->set_anchored_position(last.placed[i]);
+        }
+        return;
+    }
     const auto overlaps = [&](pb::vec2 at, int upto) {
         for (int j = upto - 1; j >= 0; --j) {
             const pb::vec2 o = placed[static_cast<size_t>(order[static_cast<size_t>(j)])];
@@ -169,6 +185,7 @@ void monstermgr::LayoutBadges() {
         for (pb::ui_rect* r : mons[i]->uirects)
             if (r) r->set_anchored_position(at);
     }
+    last = {n, limit, order, base, placed, feet};
 }
 
 void monstermgr::late_update() { LayoutBadges(); }

@@ -48,6 +48,16 @@ public:
 private:
     pb::game_object* FreeSlot() const;
     void LayoutBadges();
+    // The last layout's input and result: while no monster has moved, the
+    // same places are set again without the search.
+    struct badge_layout {
+        int n = -1;
+        float limit = 0.0f;
+        std::array<int, 32> order{};
+        std::array<pb::vec2, 32> base{}, placed{};
+        std::array<float, 32> feet{};
+    };
+    badge_layout lastbadges;
     void Spawn(pb::game_object& slot, int32_t kind, float xpos, bool isboss);
     std::vector<monsterobj*> mons;
     size_t nextdeatheff = 0;

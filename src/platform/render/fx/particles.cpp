@@ -135,6 +135,9 @@ void particle_emitter::simulate(float dt) {
 
     const vec2 centre = def_.space == particle_space::local ? vec2{} : owner().position();
     const float damping = def_.drag > 0.0f ? std::max(0.0f, 1.0f - def_.drag * dt) : 1.0f;
+    // Every particle turns by the same angle this step: its sine and cosine once.
+    const float turn = deg_to_rad(def_.orbit * dt);
+    const float turn_cos = std::cos(turn), turn_sin = std::sin(turn);
     int i = 0;
     while (i < alive_) {
         particle& p = pool_[static_cast<size_t>(i)];
@@ -148,7 +151,7 @@ void particle_emitter::simulate(float dt) {
         vec2 step = p.velocity * dt;
         if (def_.orbit != 0.0f || def_.pull != 0.0f) {
             const vec2 rel = p.position - centre;
-            const vec2 turned = rotate(rel, def_.orbit * dt);
+            const vec2 turned{rel.x * turn_cos - rel.y * turn_sin, rel.x * turn_sin + rel.y * turn_cos};
             const float len = rel.length();
             const float in = std::min(len, def_.pull * dt);
             step += (turned - rel) - rel.normalized() * in;
