@@ -4,13 +4,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/render/soft_copy.h"
+#include "render/soft_pixels.h"
 
 namespace {
 
-constexpr int k_w = 320, k_h = 240;
+using soft_test::channel_gap;
+using soft_test::k_h;
+using soft_test::k_w;
 
 // A picture with every kind of texel: clear, opaque and half-clear, in
 // colours that change from texel to texel.
@@ -23,18 +24,6 @@ SDL_Surface* picture() {
             px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - x * 3), a);
         }
     return s;
-}
-
-void background(SDL_Surface* s) {
-    auto* px = static_cast<uint32_t*>(s->pixels);
-    for (int y = 0; y < k_h; ++y)
-        for (int x = 0; x < k_w; ++x) px[y * (s->pitch / 4) + x] = SDL_MapRGB(s->format, uint8_t(x), uint8_t(y), 90);
-}
-
-int channel_gap(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-    return worst;
 }
 
 TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
@@ -58,33 +47,26 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
     SDL_Surface* pic = picture();
     for (const copy_case& c : cases) {
         SCOPED_TRACE(c.what);
-        SDL_Surface* by_sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-        background(by_sdl);
-        background(own);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(by_sdl);
+        soft_test::outputs o;
+        SDL_Renderer* r = o.sdl;
         ASSERT_NE(r, nullptr);
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
-        SDL_SetTextureBlendMode(t, c.mode == pb::soft::copy_mode::blend ? SDL_BLENDMODE_BLEND : c.mode == pb::soft::copy_mode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(t, c.mode == pb::soft::copy_mode::blend ? SDL_BLENDMODE_BLEND
+                                   : c.mode == pb::soft::copy_mode::add ? SDL_BLENDMODE_ADD
+                                                                        : SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
         SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
         SDL_SetTextureAlphaMod(t, c.mod.a);
         ASSERT_EQ(SDL_RenderCopy(r, t, &c.src, &c.dst), 0);
         SDL_RenderFlush(r);
 
-        pb::soft::target out{static_cast<uint32_t*>(own->pixels), own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
         const pb::soft::texture_pixels tp{static_cast<const uint32_t*>(pic->pixels), pic->pitch / 4, pic->w, pic->h};
-        ASSERT_TRUE(pb::soft::copy(out, tp, c.src, c.dst, c.mod, c.mode));
+        ASSERT_TRUE(pb::soft::copy(o.target(), tp, c.src, c.dst, c.mod, c.mode));
 
-        const auto* a = static_cast<const uint32_t*>(by_sdl->pixels);
-        const auto* b = static_cast<const uint32_t*>(own->pixels);
         int worst = 0, changed = 0, off = 0;
-        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-        background(plain);
-        const auto* p = static_cast<const uint32_t*>(plain->pixels);
         for (int i = 0; i < k_w * k_h; ++i) {
-            changed += a[i] != p[i];
-            const int gap = channel_gap(a[i], b[i]);
+            changed += o.sdl_at(i) != o.plain_at(i);
+            const int gap = channel_gap(o.sdl_at(i), o.own_at(i));
             worst = std::max(worst, gap);
             off += gap > 2;
         }
@@ -92,18 +74,10 @@ TEST(SoftCopy, CopiesLookAsSdlCopiesThem) {
         EXPECT_LE(worst, c.most);
         // A scaled copy may sample a neighbouring column or row here and there, no more.
         EXPECT_LE(off, changed / 10);
-        SDL_FreeSurface(plain);
         SDL_DestroyTexture(t);
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(own);
-        SDL_FreeSurface(by_sdl);
     }
     SDL_FreeSurface(pic);
 }
-
-}  // namespace
-
-namespace {
 
 // Fills: a wash over part of the picture, one across an edge, a set one.
 TEST(SoftCopy, FillsLookAsSdlFillsThem) {
@@ -118,26 +92,16 @@ TEST(SoftCopy, FillsLookAsSdlFillsThem) {
         {{30, 30, 7, 9}, {255, 74, 61, 255}, false},
     };
     for (const fill_case& c : cases) {
-        SDL_Surface* by_sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-        background(by_sdl);
-        background(own);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(by_sdl);
-        ASSERT_NE(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, c.c.r, c.c.g, c.c.b, c.c.a);
-        SDL_RenderFillRect(r, &c.r);
-        SDL_RenderFlush(r);
-        pb::soft::target out{static_cast<uint32_t*>(own->pixels), own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
-        pb::soft::fill(out, c.r, c.c, c.blended);
-        const auto* a = static_cast<const uint32_t*>(by_sdl->pixels);
-        const auto* b = static_cast<const uint32_t*>(own->pixels);
+        soft_test::outputs o;
+        ASSERT_NE(o.sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(o.sdl, c.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(o.sdl, c.c.r, c.c.g, c.c.b, c.c.a);
+        SDL_RenderFillRect(o.sdl, &c.r);
+        SDL_RenderFlush(o.sdl);
+        pb::soft::fill(o.target(), c.r, c.c, c.blended);
         int worst = 0;
-        for (int i = 0; i < k_w * k_h; ++i) worst = std::max(worst, channel_gap(a[i], b[i]));
+        for (int i = 0; i < k_w * k_h; ++i) worst = std::max(worst, channel_gap(o.sdl_at(i), o.own_at(i)));
         EXPECT_LE(worst, 2) << "rectangle " << c.r.x << " " << c.r.y;
-        SDL_DestroyRenderer(r);
-        SDL_FreeSurface(own);
-        SDL_FreeSurface(by_sdl);
     }
 }
 
