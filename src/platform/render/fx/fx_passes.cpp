@@ -295,9 +295,42 @@ void effect_passes::prepare_pixelation(const engine& e) {
 // World: particles and weather
 // ---------------------------------------------------------------------------
 
-void effect_passes::draw_world(renderer&, const engine& e) {
+void effect_passes::draw_world(renderer& r, const engine& e) {
     draw_emitters(e);
     draw_weather(e);
+    // Colour grading alone needs no world layer on SDL's software renderer in
+    // a window: the world is all the screen holds yet, so it is graded where
+    // it is (the layer would take it through SDL's drawing instead of the
+    // game's own, and cost a full-screen copy).
+    const camera_effects* fx = camera_effects::find(e);
+    if (fx && grades_in_place(*fx) && known_grade(*fx)) grade(r, *fx);
+}
+
+bool effect_passes::grades_in_place(const camera_effects& fx) const {
+    const bool blur = fx.blur.enabled() && fx.blur.intensity > 0.0f && std::isfinite(fx.blur.intensity);
+    return fx.grading.enabled() && !blur && renderer_.copies_without_temporaries;
+}
+
+bool effect_passes::known_grade(const camera_effects& fx) {
+    const bool known = colour_grading::known(fx.grading.preset);
+    if (fx.grading.enabled() && !known && !warned_grade_) {
+        PB_LOG_WARN("colour grading preset %d does not exist (1..%d); drawing without it", fx.grading.preset,
+                    colour_grading::k_presets);
+        warned_grade_ = true;
+    }
+    return known;
+}
+
+void effect_passes::grade(renderer& r, const camera_effects& fx) {
+    const grade_look look = colour_grading::look(fx.grading.preset);
+    const rect all{0, 0, float(r.width()), float(r.height())};
+    SDL_Renderer* sr = r.native();
+    SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_MOD);
+    r.fill_rect(all, {look.multiply.r, look.multiply.g, look.multiply.b, 1.0f});
+    SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_ADD);
+    r.fill_rect(all, {look.add.r, look.add.g, look.add.b, 1.0f});
+    SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_BLEND);
+    if (look.tint.a > 0.0f) r.fill_rect(all, look.tint);
 }
 
 void effect_passes::draw_emitters(const engine& e) {
@@ -406,20 +439,15 @@ bool effect_passes::wants_world_layer(const engine& e) {
     if (!fx) return false;
     const bool blur = fx->blur.enabled() && fx->blur.intensity > 0.0f && std::isfinite(fx->blur.intensity);
     // An unknown grading preset still goes through composite_world, which reports it once.
-    return blur || fx->grading.enabled();
+    return blur || (fx->grading.enabled() && !grades_in_place(*fx));
 }
 
 bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* world) {
     const camera_effects* fx = camera_effects::find(e);
     if (!fx) return false;
     const bool blur = fx->blur.enabled() && fx->blur.intensity > 0.0f && std::isfinite(fx->blur.intensity);
-    const bool grade = fx->grading.enabled() && colour_grading::known(fx->grading.preset);
-    if (fx->grading.enabled() && !grade && !warned_grade_) {
-        PB_LOG_WARN("colour grading preset %d does not exist (1..%d); drawing without it", fx->grading.preset,
-                    colour_grading::k_presets);
-        warned_grade_ = true;
-    }
-    if (!blur && !grade) return false;
+    const bool grading = fx->grading.enabled() && known_grade(*fx);
+    if (!blur && !grading) return false;
 
     SDL_Renderer* sr = r.native();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -448,16 +476,7 @@ bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* w
     }
     SDL_SetTextureBlendMode(world, mode);
 
-    if (grade) {
-        const grade_look look = colour_grading::look(fx->grading.preset);
-        const rect all{0, 0, w, h};
-        SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_MOD);
-        r.fill_rect(all, {look.multiply.r, look.multiply.g, look.multiply.b, 1.0f});
-        SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_ADD);
-        r.fill_rect(all, {look.add.r, look.add.g, look.add.b, 1.0f});
-        SDL_SetRenderDrawBlendMode(sr, SDL_BLENDMODE_BLEND);
-        if (look.tint.a > 0.0f) r.fill_rect(all, look.tint);
-    }
+    if (grading) grade(r, *fx);
     return true;
 }
 

@@ -19,6 +19,7 @@ struct SDL_Vertex;
 namespace pb {
 
 class engine;
+class camera_effects;
 class particle_emitter;
 class sprite;
 class sprite_pixelation;
@@ -36,6 +37,12 @@ public:
     void draw_world(renderer& r, const engine& e) override;
     bool composite_world(renderer& r, const engine& e, SDL_Texture* world) override;
     bool wants_world_layer(const engine& e) override;
+    // Grading without blur on SDL's software renderer in a window: drawn over
+    // the world where it is, at the end of draw_world.
+    bool grades_in_place(const camera_effects& fx) const;
+    // Whether the grading preset exists (an unknown one is reported once).
+    bool known_grade(const camera_effects& fx);
+    void grade(renderer& r, const camera_effects& fx);
     void draw_overlay(renderer& r, const engine& e) override;
 
     // Particles drawn in the last frame (statistics, tests).
