@@ -760,10 +760,41 @@ bool renderer::copy_pixels(const SDL_Surface* pixels, SDL_Texture* tex, const SD
     return true;
 }
 
+bool renderer::zoom_copies_in_place(vec2 centre, const float* scales, const uint8_t* alphas, int n) {
+    soft::target out;
+    if (!own_target(out) || out.w <= 0 || out.h <= 0) return false;
+    // What the window shows so far, opaque, as the copies' source.
+    const size_t count = size_t(out.w) * size_t(out.h);
+    if (snapshot_.size() != count) snapshot_.assign(count, 0);
+    for (int y = 0; y < out.h; ++y) {
+        const uint32_t* from = out.pixels + size_t(y) * size_t(out.pitch);
+        uint32_t* to = snapshot_.data() + size_t(y) * size_t(out.w);
+        for (int x = 0; x < out.w; ++x) to[x] = from[x] | 0xff000000u;
+    }
+    const soft::texture_pixels whole{snapshot_.data(), out.w, out.w, out.h};
+    out.clip_x0 = out.clip_y0 = 0;
+    out.clip_x1 = out.w;
+    out.clip_y1 = out.h;
+    const float w = float(out.w), h = float(out.h);
+    for (int i = 0; i < n; ++i) {
+        const float k = scales[i];
+        const rect d{centre.x - centre.x * k, centre.y - centre.y * k, w * k, h * k};
+        (void)soft::copy(out, whole, {0, 0, out.w, out.h}, {int(d.x), int(d.y), int(d.w), int(d.h)}, {255, 255, 255, alphas[i]},
+                         soft::copy_mode::blend);
+    }
+    return true;
+}
+
+bool renderer::draws_itself() const {
+    if (!copies_without_temporaries || !window_) return false;
+    const SDL_Surface* out = SDL_GetWindowSurface(window_);
+    return out && out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out) && !out->format->Amask &&
+           soft::usable({out->format->Rshift, out->format->Gshift, out->format->Bshift, 24});
+}
+
 bool renderer::own_target(soft::target& t) {
-    if (!copies_without_temporaries || !window_ || SDL_GetRenderTarget(renderer_)) return false;
+    if (!draws_itself() || SDL_GetRenderTarget(renderer_)) return false;
     SDL_Surface* out = SDL_GetWindowSurface(window_);
-    if (!out || out->format->BytesPerPixel != 4 || SDL_MUSTLOCK(out) || out->format->Amask) return false;
     t.pixels = static_cast<uint32_t*>(out->pixels);
     t.pitch = out->pitch / 4;
     t.w = out->w;
@@ -781,7 +812,6 @@ bool renderer::own_target(soft::target& t) {
     }
     t.alpha = false;
     t.channels = {out->format->Rshift, out->format->Gshift, out->format->Bshift, 24};
-    if (!soft::usable(t.channels)) return false;
     SDL_RenderFlush(renderer_);  // what SDL has queued lands first
     return true;
 }

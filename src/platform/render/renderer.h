@@ -265,6 +265,14 @@ public:
     // and the caller draws `tex`, SDL's texture of the same pixels, itself.
     bool copy_pixels(const SDL_Surface* pixels, SDL_Texture* tex, const SDL_Rect& src, const rect& dst, SDL_Color mod,
                      bool additive);
+    // Whether the game draws copies, fills and triangles itself: SDL's software
+    // renderer in a window of 32-bit pixels without alpha.
+    bool draws_itself() const;
+    // Copies of what the window shows so far, each `scales[i]` times its size
+    // about `centre` (pixels) and blended at `alphas[i]`: a zoom blur drawn in
+    // place by the game's own blitter on SDL's software renderer in a window.
+    // False when it cannot (the caller then blurs a world layer).
+    bool zoom_copies_in_place(vec2 centre, const float* scales, const uint8_t* alphas, int n);
     // Told of every draw_geometry drawn by the game's rasteriser (benchmarks
     // replay them through SDL).
     using geometry_observer = void (*)(SDL_Texture* tex, const SDL_Vertex* vertices, int vertex_count, const int* indices,
@@ -310,6 +318,7 @@ private:
     std::deque<texture> mirrors_;
     const texture* mirrored(const texture& t, bool flip_x, bool flip_y);
     std::vector<uint32_t> read_back(const texture& t);
+    std::vector<uint32_t> snapshot_;  // zoom_copies_in_place's source, kept at the window's size
     // The window's pixels to draw into with the game's own rasteriser and
     // blitter, with SDL's queue drawn first; false when SDL must draw.
     bool own_target(soft::target& t);

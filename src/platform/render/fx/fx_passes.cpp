@@ -298,17 +298,49 @@ void effect_passes::prepare_pixelation(const engine& e) {
 void effect_passes::draw_world(renderer& r, const engine& e) {
     draw_emitters(e);
     draw_weather(e);
-    // Colour grading alone needs no world layer on SDL's software renderer in
-    // a window: the world is all the screen holds yet, so it is graded where
-    // it is (the layer would take it through SDL's drawing instead of the
-    // game's own, and cost a full-screen copy).
+    // On SDL's software renderer in a window the blur and the grading need no
+    // world layer: the world is all the screen holds yet, so they are drawn
+    // over it where it is.
     const camera_effects* fx = camera_effects::find(e);
-    if (fx && grades_in_place(*fx) && known_grade(*fx)) grade(r, *fx);
+    if (!fx || !in_place()) return;
+    if (blurred(*fx)) zoom_blur(r, *fx, nullptr);
+    if (fx->grading.enabled() && known_grade(*fx)) grade(r, *fx);
 }
 
-bool effect_passes::grades_in_place(const camera_effects& fx) const {
-    const bool blur = fx.blur.enabled() && fx.blur.intensity > 0.0f && std::isfinite(fx.blur.intensity);
-    return fx.grading.enabled() && !blur && renderer_.copies_without_temporaries;
+bool effect_passes::in_place() const { return renderer_.draws_itself(); }
+
+bool effect_passes::blurred(const camera_effects& fx) {
+    return fx.blur.enabled() && fx.blur.intensity > 0.0f && std::isfinite(fx.blur.intensity);
+}
+
+// Zoomed copies around the centre, each weighted so the stack averages, with
+// the outer copies fainter: a cheap zoom blur. Of `world` (the layer), or of
+// the window where it is when null.
+void effect_passes::zoom_blur(renderer& r, const camera_effects& fx, SDL_Texture* world) {
+    constexpr int k_copies = 8;
+    const float w = float(r.width()), h = float(r.height());
+    const float intensity = std::min(fx.blur.intensity, 0.5f);
+    const float cx = std::clamp(fx.blur.centre.x, -1.0f, 2.0f) * w;
+    const float cy = (1.0f - std::clamp(fx.blur.centre.y, -1.0f, 2.0f)) * h;
+    float scales[k_copies];
+    uint8_t alphas[k_copies];
+    for (int i = 1; i <= k_copies; ++i) {
+        scales[i - 1] = 1.0f + intensity * float(i) / k_copies;
+        const float falloff = 1.0f - 0.5f * float(i - 1) / k_copies;
+        alphas[i - 1] = to_byte(falloff / float(i + 1));
+    }
+    if (!world) {
+        (void)r.zoom_copies_in_place({cx, cy}, scales, alphas, k_copies);
+        return;
+    }
+    SDL_SetTextureBlendMode(world, SDL_BLENDMODE_BLEND);
+    for (int i = 0; i < k_copies; ++i) {
+        SDL_SetTextureAlphaMod(world, alphas[i]);
+        const float s = scales[i];
+        const SDL_FRect dst{cx - cx * s, cy - cy * s, w * s, h * s};
+        SDL_RenderCopyF(r.native(), world, nullptr, &dst);
+    }
+    SDL_SetTextureAlphaMod(world, 255);
 }
 
 bool effect_passes::known_grade(const camera_effects& fx) {
@@ -437,15 +469,17 @@ void effect_passes::draw_weather(const engine& e) {
 bool effect_passes::wants_world_layer(const engine& e) {
     const camera_effects* fx = camera_effects::find(e);
     if (!fx) return false;
-    const bool blur = fx->blur.enabled() && fx->blur.intensity > 0.0f && std::isfinite(fx->blur.intensity);
-    // An unknown grading preset still goes through composite_world, which reports it once.
-    return blur || (fx->grading.enabled() && !grades_in_place(*fx));
+    // On SDL's software renderer in a window both are drawn where the world is
+    // (the layer would take the world through SDL's drawing instead of the
+    // game's own). An unknown grading preset still goes through
+    // composite_world, which reports it once.
+    return !in_place() && (blurred(*fx) || fx->grading.enabled());
 }
 
 bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* world) {
     const camera_effects* fx = camera_effects::find(e);
-    if (!fx) return false;
-    const bool blur = fx->blur.enabled() && fx->blur.intensity > 0.0f && std::isfinite(fx->blur.intensity);
+    if (!fx || in_place()) return false;  // drawn at the end of draw_world
+    const bool blur = blurred(*fx);
     const bool grading = fx->grading.enabled() && known_grade(*fx);
     if (!blur && !grading) return false;
 
@@ -455,25 +489,7 @@ bool effect_passes::composite_world(renderer& r, const engine& e, SDL_Texture* w
     SDL_SetTextureBlendMode(world, SDL_BLENDMODE_NONE);
     SDL_SetTextureAlphaMod(world, 255);
     SDL_RenderCopy(sr, world, nullptr, nullptr);
-    const float w = float(r.width()), h = float(r.height());
-
-    if (blur) {
-        // Zoomed copies around the centre, each weighted so the stack averages,
-        // with the outer copies fainter: a cheap zoom blur.
-        constexpr int k_copies = 8;
-        const float intensity = std::min(fx->blur.intensity, 0.5f);
-        const float cx = std::clamp(fx->blur.centre.x, -1.0f, 2.0f) * w;
-        const float cy = (1.0f - std::clamp(fx->blur.centre.y, -1.0f, 2.0f)) * h;
-        SDL_SetTextureBlendMode(world, SDL_BLENDMODE_BLEND);
-        for (int i = 1; i <= k_copies; ++i) {
-            const float s = 1.0f + intensity * float(i) / k_copies;
-            const float falloff = 1.0f - 0.5f * float(i - 1) / k_copies;
-            SDL_SetTextureAlphaMod(world, to_byte(falloff / float(i + 1)));
-            const SDL_FRect dst{cx - cx * s, cy - cy * s, w * s, h * s};
-            SDL_RenderCopyF(sr, world, nullptr, &dst);
-        }
-        SDL_SetTextureAlphaMod(world, 255);
-    }
+    if (blur) zoom_blur(r, *fx, world);
     SDL_SetTextureBlendMode(world, mode);
 
     if (grading) grade(r, *fx);

@@ -37,9 +37,12 @@ public:
     void draw_world(renderer& r, const engine& e) override;
     bool composite_world(renderer& r, const engine& e, SDL_Texture* world) override;
     bool wants_world_layer(const engine& e) override;
-    // Grading without blur on SDL's software renderer in a window: drawn over
-    // the world where it is, at the end of draw_world.
-    bool grades_in_place(const camera_effects& fx) const;
+    // The blur and the grading are drawn over the world where it is, at the
+    // end of draw_world (SDL's software renderer in a window), not composited
+    // from a world layer.
+    bool in_place() const;
+    static bool blurred(const camera_effects& fx);
+    void zoom_blur(renderer& r, const camera_effects& fx, SDL_Texture* world);
     // Whether the grading preset exists (an unknown one is reported once).
     bool known_grade(const camera_effects& fx);
     void grade(renderer& r, const camera_effects& fx);
