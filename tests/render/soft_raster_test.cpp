@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -144,6 +145,86 @@ TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
         SDL_DestroyRenderer(r);
     }
     SDL_FreeSurface(tex);
+}
+
+// Where SSE2 is there, draw_triangles works four pixels at a time, with its
+// own handling of a span's last pixels, of a clip's edges and of clear
+// texels; it must write exactly what the pixel-at-a-time path writes.
+struct lcg {
+    uint32_t state;
+    uint32_t next() { return state = state * 1664525u + 1013904223u; }
+    float in(float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) / 16777216.0f; }
+    uint8_t byte() { return uint8_t(next() >> 24); }
+};
+
+struct wide_case {
+    const char* what;
+    bool alpha_target;
+    int tex_size;  // 0: untextured; 300: more texels than 16 bits can count
+    pb::soft::blend mode;
+    SDL_Rect clip;
+};
+
+TEST(SoftRaster, FourAtATimeWritesWhatOneAtATimeWrites) {
+    constexpr int w = 96, h = 80;  // the last pixel is the buffer's last: nothing may be read past it
+    const auto blend = pb::soft::blend::blend, add = pb::soft::blend::add;
+    const wide_case cases[] = {
+        {"untextured, blended", false, 0, blend, {0, 0, w, h}},
+        {"untextured, blended over alpha", true, 0, blend, {0, 0, w, h}},
+        {"untextured, added", false, 0, add, {0, 0, w, h}},
+        {"textured, blended", false, 48, blend, {0, 0, w, h}},
+        {"textured, blended over alpha", true, 48, blend, {0, 0, w, h}},
+        {"textured, added over alpha", true, 48, add, {0, 0, w, h}},
+        {"a large texture", true, 300, blend, {0, 0, w, h}},
+        {"clipped inside", true, 48, blend, {7, 5, 41, 30}},
+        {"a clip three wide", true, 48, blend, {20, 0, 3, h}},
+        {"a clip one wide", false, 0, add, {w - 1, 0, 1, h}},
+    };
+    lcg rng{12345};
+    for (const wide_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Texels of every alpha, a quarter of them clear.
+        std::vector<uint32_t> texels(size_t(c.tex_size) * size_t(c.tex_size));
+        for (uint32_t& p : texels) p = (rng.next() & 0x00ffffffu) | (rng.next() % 4 == 0 ? 0u : uint32_t(rng.byte()) << 24);
+        const pb::soft::texture_pixels tex{texels.data(), c.tex_size, c.tex_size, c.tex_size};
+        const pb::soft::texture_pixels* tp = c.tex_size ? &tex : nullptr;
+
+        std::vector<SDL_Vertex> v;
+        const auto colour = [&](int kind, SDL_Color base) {
+            // 0: one colour, 1: one colour of varying alpha, 2: all varying
+            if (kind == 0) return base;
+            if (kind == 1) return SDL_Color{base.r, base.g, base.b, rng.byte()};
+            return SDL_Color{rng.byte(), rng.byte(), rng.byte(), rng.byte()};
+        };
+        for (int i = 0; i < 240; ++i) {
+            const int kind = i % 3;
+            const SDL_Color base{rng.byte(), rng.byte(), rng.byte(), uint8_t(rng.byte() | 1)};
+            // Small triangles for every span length, some across the target's edges,
+            // with texture coordinates a little beyond the texture.
+            const float x = rng.in(-8, w + 8), y = rng.in(-8, h + 8), size = i < 40 ? 3.0f : i < 160 ? 14.0f : 40.0f;
+            for (int k = 0; k < 3; ++k)
+                v.push_back({{x + rng.in(-size, size), y + rng.in(-size, size)}, colour(kind, base),
+                             {rng.in(-0.1f, 1.1f), rng.in(-0.1f, 1.1f)}});
+        }
+        // A wedge whose rows run 1, 2, 3 ... pixels to the target's right edge.
+        const SDL_Color gold{255, 210, 63, 200};
+        v.push_back({{float(w), float(h - 24)}, gold, {0, 0}});
+        v.push_back({{float(w), float(h)}, gold, {1, 1}});
+        v.push_back({{float(w - 24), float(h)}, {255, 210, 63, 0}, {0, 1}});
+
+        std::vector<uint32_t> wide(size_t(w) * h), one(size_t(w) * h);
+        for (uint32_t& p : wide) p = rng.next();
+        one = wide;
+        pb::soft::target t{wide.data(), w, w, h, c.clip.x, c.clip.y, c.clip.x + c.clip.w, c.clip.y + c.clip.h, c.alpha_target, {}};
+        pb::soft::draw_triangles(t, tp, v.data(), int(v.size()), nullptr, 0, c.mode);
+        t.pixels = one.data();
+        pb::soft::draw_triangles_one_at_a_time(t, tp, v.data(), int(v.size()), nullptr, 0, c.mode);
+
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < wide.size(); ++i)
+            if (wide[i] != one[i]) differ += 1, first = first < 0 ? int(i) : first;
+        EXPECT_EQ(differ, 0) << "pixels that differ; the first at x " << first % w << ", y " << first / w;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // box. These walk each row's covered span only. The colour arithmetic is
 // SDL's (modulate, premultiply, then blend or add, in whole bytes, dividing
 // by 256 where SDL divides by 255), so a triangle looks as SDL draws it but for
-// pixels on its edges.
+// pixels on its edges. Where SSE2 is there (every x86-64), four pixels at a
+// time, with the same results as a pixel at a time.
 #include <cstdint>
 
 struct SDL_Vertex;
@@ -47,5 +48,10 @@ enum class blend { blend, add };
 // texture (white without one), blended into `t`.
 void draw_triangles(const target& t, const texture_pixels* tex, const SDL_Vertex* vertices, int vertex_count,
                     const int* indices, int index_count, blend mode);
+
+// The same a pixel at a time: what draw_triangles does on CPUs without SSE2,
+// kept callable everywhere so tests can hold the two to the same pixels.
+void draw_triangles_one_at_a_time(const target& t, const texture_pixels* tex, const SDL_Vertex* vertices,
+                                  int vertex_count, const int* indices, int index_count, blend mode);
 
 }  // namespace pb::soft
