@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "platform/render/soft_raster.h"
+#include "render/soft_pixels.h"
 
 namespace {
 
-constexpr int k_w = 320, k_h = 240;
-
-struct surfaces {
-    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* own = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-    ~surfaces() {
-        SDL_FreeSurface(sdl);
-        SDL_FreeSurface(own);
-    }
-};
+using soft_test::channel_gap;
+using soft_test::k_h;
+using soft_test::k_w;
 
 // A texture like the particle shapes: a soft round spot, white with alpha.
 SDL_Surface* spot(int n) {
@@ -35,18 +29,6 @@ SDL_Surface* spot(int n) {
             px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 255, uint8_t(200 + x % 50), 255, uint8_t(a * 255));
         }
     return s;
-}
-
-void background(SDL_Surface* s) {
-    auto* px = static_cast<uint32_t*>(s->pixels);
-    for (int y = 0; y < k_h; ++y)
-        for (int x = 0; x < k_w; ++x) px[y * (s->pitch / 4) + x] = SDL_MapRGB(s->format, uint8_t(x), uint8_t(y), 90);
-}
-
-int channel_gap(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-    return worst;
 }
 
 struct raster_case {
@@ -85,10 +67,8 @@ TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
     SDL_Surface* tex = spot(64);
     for (const raster_case& c : cases) {
         SCOPED_TRACE(c.what);
-        surfaces s;
-        background(s.sdl);
-        background(s.own);
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s.sdl);
+        soft_test::outputs o;
+        SDL_Renderer* r = o.sdl;
         ASSERT_NE(r, nullptr);
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, c.textured ? tex : nullptr);
         if (!c.textured) {
@@ -105,7 +85,7 @@ TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
         ASSERT_EQ(SDL_RenderGeometry(r, t, c.vertices.data(), int(c.vertices.size()), ix, int(c.indices.size())), 0);
         SDL_RenderFlush(r);
 
-        pb::soft::target out{static_cast<uint32_t*>(s.own->pixels), s.own->pitch / 4, k_w, k_h, 0, 0, k_w, k_h, false, {}};
+        pb::soft::target out = o.target();
         if (c.clip.w) out.clip_x0 = c.clip.x, out.clip_y0 = c.clip.y, out.clip_x1 = c.clip.x + c.clip.w, out.clip_y1 = c.clip.y + c.clip.h;
         const pb::soft::texture_pixels tp{static_cast<const uint32_t*>(tex->pixels), tex->pitch / 4, tex->w, tex->h};
         pb::soft::draw_triangles(out, c.textured ? &tp : nullptr, c.vertices.data(), int(c.vertices.size()), ix,
@@ -113,23 +93,14 @@ TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
 
         // A pixel whose four neighbours SDL drew as it drew the pixel itself
         // lies inside; only pixels on an edge may differ.
-        const auto* a = static_cast<const uint32_t*>(s.sdl->pixels);
-        const auto* b = static_cast<const uint32_t*>(s.own->pixels);
         int drawn = 0, inside_off = 0, edge_off = 0;
-        std::vector<uint32_t> plain(size_t(k_w) * k_h);
-        {
-            SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, k_w, k_h, 32, SDL_PIXELFORMAT_RGB888);
-            background(p);
-            std::copy_n(static_cast<const uint32_t*>(p->pixels), plain.size(), plain.begin());
-            SDL_FreeSurface(p);
-        }
-        const auto touched = [&](int x, int y) { return a[y * k_w + x] != plain[size_t(y * k_w + x)]; };
+        const auto touched = [&](int x, int y) { return o.sdl_at(y * k_w + x) != o.plain_at(y * k_w + x); };
         for (int y = 1; y + 1 < k_h; ++y)
             for (int x = 1; x + 1 < k_w; ++x) {
-                const size_t i = size_t(y * k_w + x);
+                const int i = y * k_w + x;
                 const bool by_sdl = touched(x, y);
                 drawn += by_sdl;
-                const int gap = channel_gap(a[i], b[i]);
+                const int gap = channel_gap(o.sdl_at(i), o.own_at(i));
                 if (gap <= 2) continue;
                 const bool inner = by_sdl && touched(x - 1, y) && touched(x + 1, y) && touched(x, y - 1) && touched(x, y + 1);
                 // Inside, SDL samples from texture coordinates it snaps to whole
@@ -142,7 +113,6 @@ TEST(SoftRaster, TrianglesLookAsSdlDrawsThemButForTheirEdges) {
         EXPECT_EQ(inside_off, 0) << "pixels inside that differ";
         EXPECT_LE(edge_off, drawn / 4 + 40) << "edge pixels that differ, of " << drawn;
         SDL_DestroyTexture(t);
-        SDL_DestroyRenderer(r);
     }
     SDL_FreeSurface(tex);
 }
