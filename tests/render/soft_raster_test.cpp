@@ -182,17 +182,20 @@ TEST(SoftRaster, FourAtATimeWritesWhatOneAtATimeWrites) {
         v.push_back({{float(w), float(h)}, gold, {1, 1}});
         v.push_back({{float(w - 24), float(h)}, {255, 210, 63, 0}, {0, 1}});
 
-        std::vector<uint32_t> wide(size_t(w) * h), one(size_t(w) * h);
-        for (uint32_t& p : wide) p = rng.next();
-        one = wide;
+        std::vector<uint32_t> was(size_t(w) * h);
+        for (uint32_t& p : was) p = rng.next();
+        std::vector<uint32_t> wide = was, one = was;
         pb::soft::target t{wide.data(), w, w, h, c.clip.x, c.clip.y, c.clip.x + c.clip.w, c.clip.y + c.clip.h, c.alpha_target, {}};
         pb::soft::draw_triangles(t, tp, v.data(), int(v.size()), nullptr, 0, c.mode);
         t.pixels = one.data();
         pb::soft::draw_triangles_one_at_a_time(t, tp, v.data(), int(v.size()), nullptr, 0, c.mode);
 
-        int differ = 0, first = -1;
-        for (size_t i = 0; i < wide.size(); ++i)
+        int drawn = 0, differ = 0, first = -1;
+        for (size_t i = 0; i < wide.size(); ++i) {
+            drawn += one[i] != was[i];
             if (wide[i] != one[i]) differ += 1, first = first < 0 ? int(i) : first;
+        }
+        EXPECT_GT(drawn, c.clip.w * c.clip.h / 4) << "pixels drawn";
         EXPECT_EQ(differ, 0) << "pixels that differ; the first at x " << first % w << ", y " << first / w;
     }
 }

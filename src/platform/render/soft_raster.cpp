@@ -86,34 +86,43 @@ struct span_start {
     float u, v, c[4];
 };
 
-// One span of `n` pixels from `out`, a pixel at a time.
+// One span of `n` pixels from `out`, a pixel at a time. The triangle's
+// values are held here: a pixel store could reach its colour, which would
+// then be loaded again for every pixel.
 template <bool Tex, bool Uniform, bool Add, bool Alpha, bool Fading>
 void span_scalar(uint32_t* out, int n, const triangle& tri, const texture_pixels* tex, const span_start& at) {
-    for (int i = 0; i < n; ++i) {
-        const float fi = float(i);
+    const uint32_t tri_colour = tri.colour;
+    const unsigned tri_alpha = tri.alpha;
+    const bool white = tri.white;
+    const float du = tri.u.dx, dv = tri.v.dx, dc[4] = {tri.c[0].dx, tri.c[1].dx, tri.c[2].dx, tri.c[3].dx};
+    const uint32_t* const texels = Tex ? tex->pixels : nullptr;
+    const size_t pitch = Tex ? size_t(tex->pitch) : 0;
+    const float u_max = Tex ? float(tex->w - 1) : 0.0f, v_max = Tex ? float(tex->h - 1) : 0.0f;
+    float fi = 0.0f;  // i as a float, counted (whole numbers, exact)
+    for (int i = 0; i < n; ++i, fi += 1.0f) {
         uint32_t colour;
         unsigned a;
         if constexpr (Fading) {
-            colour = tri.colour;
-            a = byte_of(at.c[3] + tri.c[3].dx * fi);
+            colour = tri_colour;
+            a = byte_of(at.c[3] + dc[3] * fi);
         } else if constexpr (Uniform) {
-            colour = tri.colour;
-            a = tri.alpha;
+            colour = tri_colour;
+            a = tri_alpha;
         } else {
             unsigned b[4];
-            for (int k = 0; k < 4; ++k) b[k] = byte_of(at.c[k] + tri.c[k].dx * fi);
+            for (int k = 0; k < 4; ++k) b[k] = byte_of(at.c[k] + dc[k] * fi);
             colour = b[0] | (b[1] << 8) | (b[2] << 16);
             a = b[3];
         }
         if constexpr (Tex) {
             // Clamped as floats before truncating, as the SSE2 path does.
-            const float u = at.u + tri.u.dx * fi, v = at.v + tri.v.dx * fi;
-            const int tx = int(u > 0.0f ? std::min(u, float(tex->w - 1)) : 0.0f);
-            const int ty = int(v > 0.0f ? std::min(v, float(tex->h - 1)) : 0.0f);
-            const uint32_t p = tex->pixels[size_t(ty) * size_t(tex->pitch) + size_t(tx)];
+            const float u = at.u + du * fi, v = at.v + dv * fi;
+            const int tx = int(u > 0.0f ? std::min(u, u_max) : 0.0f);
+            const int ty = int(v > 0.0f ? std::min(v, v_max) : 0.0f);
+            const uint32_t p = texels[size_t(ty) * pitch + size_t(tx)];
             const unsigned ta = p >> 24;
             if (ta == 0) continue;
-            if (Uniform && tri.white) colour = p;
+            if (Uniform && white) colour = p;
             else colour = modulate(p, colour);
             a = (ta * weight(a)) >> 8;
         }
@@ -218,64 +227,88 @@ public:
         }
     }
 
-    // The span [x0, x1) of a row whose clip is [clip0, clip1). Spans of more
-    // than four pixels: the first four and the last four are worked out
-    // before either is stored (they may share pixels, and both then blend
-    // them as they were), so a span of up to eight takes no further branch.
-    // Shorter ones: the four pixels from x0 on, or the clip's last four,
-    // with the pixels outside the span stored as they were. A clip narrower
-    // than four pixels loads and stores by parts. Nothing outside the clip
-    // is read or written.
-    void draw(uint32_t* row, int x0, int x1, int clip0, int clip1, const span_start& at) const {
+    // A span's first four pixels and its last four (or, for a span of four
+    // or fewer, the four it is drawn with), worked out ahead: a texel's
+    // place, its fetch and what is made of it form a long chain, and with
+    // the fetches of a batch of rows issued before any blending the
+    // processor has the next rows' work in hand while it waits.
+    struct head {
+        quad q[2];
+        __m128i a[2];
+        bool shows[2];
+    };
+
+    // Where the four pixels a span of one to four is drawn with start: x0,
+    // or the clip's last four where x0 is nearer the clip's end, so nothing
+    // outside the clip is read or written. A clip narrower than four pixels:
+    // x0, the span loaded and stored by parts.
+    static int window(int x0, int clip0, int clip1) { return clip1 - clip0 >= 4 ? std::min(x0, clip1 - 4) : x0; }
+
+    void prepare(int x0, int x1, int clip0, int clip1, const span_start& at, head& h) const {
         const wide_spans k = *this;  // a local copy, which no store can reach
-        start s{};
-        if constexpr (Tex) {
-            s.u = _mm_set1_ps(at.u);
-            s.v = _mm_set1_ps(at.v);
+        const start s = k.start_of(at);
+        const int n = x1 - x0;
+        if (n > 4) {
+            h.shows[0] = k.source(s, 0, h.q[0], h.a[0]);
+            h.shows[1] = k.source(s, n - 4, h.q[1], h.a[1]);
+        } else {
+            h.shows[0] = k.source(s, window(x0, clip0, clip1) - x0, h.q[0], h.a[0]);
         }
-        if constexpr (Fading) s.c[3] = _mm_set1_ps(at.c[3]);
-        else if constexpr (!Uniform)
-            for (int c = 0; c < 4; ++c) s.c[c] = _mm_set1_ps(at.c[c]);
+    }
+
+    // The span [x0, x1) of a row whose clip is [clip0, clip1), its head
+    // prepared. Spans of more than four pixels: the first four and the last
+    // four are blended before either is stored (they may share pixels, and
+    // both then blend them as they were), so a span of up to eight takes no
+    // further branch. Shorter ones: their four pixels, those outside the
+    // span stored as they were.
+    void finish(uint32_t* row, int x0, int x1, int clip0, int clip1, const span_start& at, const head& h) const {
+        const wide_spans k = *this;
         const auto load = [](const uint32_t* d) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)); };
         const auto store = [](uint32_t* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); };
         const int n = x1 - x0;
         uint32_t* out = row + x0;
-        quad q;
-        __m128i a;
         if (n > 4) {
             const int last = n - 4;
-            const bool first_shows = k.source(s, 0, q, a);
-            const __m128i first_out = put4<Add, Alpha>(load(out), q, a);
-            const bool last_shows = k.source(s, last, q, a);
-            const __m128i last_out = put4<Add, Alpha>(load(out + last), q, a);
-            for (int i = 4; i < last; i += 4)
-                if (k.source(s, i, q, a)) store(out + i, put4<Add, Alpha>(load(out + i), q, a));
-            if (first_shows) store(out, first_out);
-            if (last_shows) store(out + last, last_out);
+            const __m128i first_out = put4<Add, Alpha>(load(out), h.q[0], h.a[0]);
+            const __m128i last_out = put4<Add, Alpha>(load(out + last), h.q[1], h.a[1]);
+            if (last > 4) {
+                // The groups between, four groups' fetches ahead of their blending.
+                const start s = k.start_of(at);
+                constexpr int k_ahead = 4;
+                quad q[k_ahead];
+                __m128i a[k_ahead];
+                bool shows[k_ahead];
+                for (int i = 4; i < last; i += 4 * k_ahead) {
+                    const int groups = std::min(k_ahead, (last - i + 3) / 4);
+                    for (int g = 0; g < groups; ++g) shows[g] = k.source(s, i + 4 * g, q[g], a[g]);
+                    for (int g = 0; g < groups; ++g)
+                        if (shows[g]) store(out + i + 4 * g, put4<Add, Alpha>(load(out + i + 4 * g), q[g], a[g]));
+                }
+            }
+            if (h.shows[0]) store(out, first_out);
+            if (h.shows[1]) store(out + last, last_out);
             return;
         }
+        if (!h.shows[0]) return;
         if (clip1 - clip0 >= 4) {
-            const int from = std::min(x0, clip1 - 4), skip = x0 - from;  // the span's first pixel is lane `skip`
-            if (!k.source(s, -skip, q, a)) return;
+            const int from = window(x0, clip0, clip1), skip = x0 - from;  // the span's first pixel is lane `skip`
             const __m128i lane = _mm_sub_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(skip));
             const __m128i in_span = _mm_and_si128(_mm_cmpgt_epi32(lane, _mm_set1_epi32(-1)),
                                                   _mm_cmplt_epi32(lane, _mm_set1_epi32(n)));
-            const __m128i was = load(row + from), drawn = put4<Add, Alpha>(was, q, a);
+            const __m128i was = load(row + from), drawn = put4<Add, Alpha>(was, h.q[0], h.a[0]);
             store(row + from, _mm_or_si128(_mm_and_si128(in_span, drawn), _mm_andnot_si128(in_span, was)));
-            return;
-        }
-        if (!k.source(s, 0, q, a)) return;
-        if (n == 3) {
+        } else if (n == 3) {
             const __m128i d = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)),
                                                  _mm_cvtsi32_si128(int(out[2])));
-            const __m128i r = put4<Add, Alpha>(d, q, a);
+            const __m128i r = put4<Add, Alpha>(d, h.q[0], h.a[0]);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), r);
             out[2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
         } else if (n == 2) {
             const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), put4<Add, Alpha>(d, q, a));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), put4<Add, Alpha>(d, h.q[0], h.a[0]));
         } else {
-            out[0] = uint32_t(_mm_cvtsi128_si32(put4<Add, Alpha>(_mm_cvtsi32_si128(int(out[0])), q, a)));
+            out[0] = uint32_t(_mm_cvtsi128_si32(put4<Add, Alpha>(_mm_cvtsi32_si128(int(out[0])), h.q[0], h.a[0])));
         }
     }
 
@@ -284,6 +317,18 @@ private:
     struct start {
         __m128 u, v, c[4];
     };
+
+    static start start_of(const span_start& at) {
+        start s{};
+        if constexpr (Tex) {
+            s.u = _mm_set1_ps(at.u);
+            s.v = _mm_set1_ps(at.v);
+        }
+        if constexpr (Fading) s.c[3] = _mm_set1_ps(at.c[3]);
+        else if constexpr (!Uniform)
+            for (int c = 0; c < 4; ++c) s.c[c] = _mm_set1_ps(at.c[c]);
+        return s;
+    }
 
     // The source of pixels i..i+3 of a span: `q` bytes 0..2, `a` alphas.
     // False when all four are clear (a texture's empty parts, a fading
@@ -450,14 +495,17 @@ void fill(const target& t, const texture_pixels* tex, const triangle& tri, float
             else if constexpr (!Uniform)
                 for (int k = 0; k < 4; ++k) r.at.c[k] = pc[k].at + pc[k].dx * xc + pc[k].dy * yc;
         }
+#if defined(__SSE2__)
+        if constexpr (Wide) {
+            typename wide_spans<Tex, Uniform, Add, Alpha, Fading>::head heads[k_batch];
+            for (int i = 0; i < count; ++i) wide.prepare(rows[i].x0, rows[i].x1, clip_x0, clip_x1, rows[i].at, heads[i]);
+            for (int i = 0; i < count; ++i)
+                wide.finish(rows[i].pixels, rows[i].x0, rows[i].x1, clip_x0, clip_x1, rows[i].at, heads[i]);
+            continue;
+        }
+#endif
         for (int i = 0; i < count; ++i) {
             const row_span& r = rows[i];
-#if defined(__SSE2__)
-            if constexpr (Wide) {
-                wide.draw(r.pixels, r.x0, r.x1, clip_x0, clip_x1, r.at);
-                continue;
-            }
-#endif
             span_scalar<Tex, Uniform, Add, Alpha, Fading>(r.pixels + r.x0, r.x1 - r.x0, tri, tex, r.at);
         }
     }
