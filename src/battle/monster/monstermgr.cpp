@@ -146,8 +146,6 @@ void monstermgr::LayoutBadges() {
         }
         order[static_cast<size_t>(k)] = i;
     }
-    // The badges placed so far lie at or left of `at` (in order of x), so
-    // the search stops at the first one a badge's width away.
     // The same monsters at the same places as last time: the same layout.
     badge_layout& last = lastbadges;
     bool same = n == last.n && limit == last.limit;
@@ -164,6 +162,8 @@ void monstermgr::LayoutBadges() {
         }
         return;
     }
+    // The badges placed so far lie at or left of `at` (in order of x), so
+    // the search stops at the first one a badge's width away.
     const auto overlaps = [&](pb::vec2 at, int upto) {
         for (int j = upto - 1; j >= 0; --j) {
             const pb::vec2 o = placed[static_cast<size_t>(order[static_cast<size_t>(j)])];

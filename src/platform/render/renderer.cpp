@@ -322,6 +322,8 @@ const texture* texture_cache::get(std::string_view path, int bucket, bool greyed
     return upload(std::move(key), pixels, pi.file);
 }
 
+static_assert(SDL_TEXTUREACCESS_STREAMING == 1 && SDL_TEXTUREACCESS_STATIC == 0, "renderer::picture_access");
+
 namespace {
 // A texture of `s`; `readable`: one whose pixels the game can read (see renderer::pixels_of).
 SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s, bool readable) {

@@ -37,15 +37,6 @@ public:
     void draw_world(renderer& r, const engine& e) override;
     bool composite_world(renderer& r, const engine& e, SDL_Texture* world) override;
     bool wants_world_layer(const engine& e) override;
-    // The blur and the grading are drawn over the world where it is, at the
-    // end of draw_world (SDL's software renderer in a window), not composited
-    // from a world layer.
-    bool in_place() const;
-    static bool blurred(const camera_effects& fx);
-    void zoom_blur(renderer& r, const camera_effects& fx, SDL_Texture* world);
-    // Whether the grading preset exists (an unknown one is reported once).
-    bool known_grade(const camera_effects& fx);
-    void grade(renderer& r, const camera_effects& fx);
     void draw_overlay(renderer& r, const engine& e) override;
 
     // Particles drawn in the last frame (statistics, tests).
@@ -67,6 +58,15 @@ private:
     void draw_emitters(const engine& e);
     void draw_weather(const engine& e);
     void draw_flash(const comic_flash& f);
+    // The blur and the grading are drawn over the world where it is, at the
+    // end of draw_world (SDL's software renderer in a window), not composited
+    // from a world layer.
+    bool in_place() const;
+    static bool blurred(const camera_effects& fx);
+    void zoom_blur(renderer& r, const camera_effects& fx, SDL_Texture* world);
+    // Whether the grading preset exists (an unknown one is reported once).
+    bool known_grade(const camera_effects& fx);
+    void grade(renderer& r, const camera_effects& fx);
     // Queues one textured quad: centre and half extents in pixels, angle in degrees (screen, clockwise).
     void quad(vec2 centre, vec2 half, float angle_deg, color c, int shape);
     void flush(SDL_Texture* tex, bool additive);
