@@ -16,8 +16,10 @@
 // (p50, p99), the game's frames per second and CPU time per frame, the ratio
 // of the medians and the game frame's malloc calls: all of them, and the
 // median frame's before its present (logic, drawing, SDL drawing its queue)
-// and in it (the window system's). --check exits with 2 when the median
-// frame allocates before its present; --costs prints what the bare side's
+// and in it (the window system's). On SDL's software renderer on X11 the game
+// presents the frame itself (platform/render/window_present.h); --sdl-present
+// has SDL present it instead. --check exits with 2 when the median frame
+// allocates before its present, or in the game's own; --costs prints what the bare side's
 // calls cost, by kind. Triangles, copies and fills the game draws with its own
 // rasteriser and blitter are recorded too: the bare side draws them through SDL.
 #ifndef _GNU_SOURCE
@@ -469,6 +471,7 @@ struct row {
     int w, h;
     double game_p50, game_p99, game_fps, game_cpu, bare_p50, bare_p99, bare_cpu, mallocs, mallocs_p50, drawn_p50, shown_p50;
     std::string name;
+    bool own_present = false;  // the game presented its frames itself
 };
 
 constexpr int k_refill_frames = 30;
@@ -502,6 +505,8 @@ void print_stats(const recording& rec) {
                  copies, stretched, stretched_px / 1000, plain_px / 1000, turned, mirrored, fills, fill_px / 1000, tris);
 }
 
+bool g_sdl_present = false;  // --sdl-present: SDL's present even where the game has its own
+
 row measure(int w, int h, int pairs, pb::renderer::choice which) {
     pb::harness battle{9};
     auto made = pb::renderer::create_window("bench", w, h, which);
@@ -510,6 +515,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
         std::exit(1);
     }
     std::unique_ptr<pb::renderer> view = std::move(*made);
+    if (g_sdl_present) view->presents_itself = false;
     auto fx = pb::install_effect_passes(*view, battle.eng());
     view->refresh_size(battle.eng());
     gamescene::register_scene(battle.eng());
@@ -644,7 +650,7 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     g_trace_count = 0;
     row r{w, h, percentile(game, 0.5), percentile(game, 0.99), 0, game_cpu / pairs, percentile(bare, 0.5),
           percentile(bare, 0.99), bare_cpu / pairs, double(mallocs) / pairs, percentile(frame_mallocs, 0.5),
-          percentile(drawn_mallocs, 0.5), percentile(shown_mallocs, 0.5), view->renderer_name()};
+          percentile(drawn_mallocs, 0.5), percentile(shown_mallocs, 0.5), view->renderer_name(), view->presents_itself};
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
@@ -669,6 +675,7 @@ int main(int argc, char** argv) {
         else if (a == "--stats") g_stats = true;
         else if (a == "--costs") g_costs = true;
         else if (a == "--check") check = true;
+        else if (a == "--sdl-present") g_sdl_present = true;
         else if (a == "--software") which = pb::renderer::choice::software;
         else if (a == "--gpu") which = pb::renderer::choice::gpu;
         else if (a == "--size" && i + 1 < argc) {
@@ -695,14 +702,15 @@ int main(int argc, char** argv) {
     bool drawn_clean = true;
     for (const row& r : rows) {
         std::printf("| %dx%d | %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %.2f ms | %.2f ms | %.2f | %.2f | %.1f, %.0f | %.0f | %.0f |\n", r.w,
-                    r.h, r.name.c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
+                    r.h, (r.name + (r.own_present ? ", own present" : "")).c_str(), r.game_p50, r.game_p99, r.game_fps, r.game_cpu, r.bare_p50, r.bare_p99,
                     r.game_p50 / r.bare_p50, r.game_p99 / r.bare_p99, r.mallocs, r.mallocs_p50, r.drawn_p50, r.shown_p50);
-        drawn_clean = drawn_clean && r.drawn_p50 == 0;
+        drawn_clean = drawn_clean && r.drawn_p50 == 0 && (!r.own_present || r.shown_p50 == 0);
     }
     SDL_Quit();
-    // --check: fails when the median frame allocates before its present.
+    // --check: fails when the median frame allocates before its present, or
+    // in it where the game presents itself.
     if (check && !drawn_clean) {
-        std::fprintf(stderr, "bench: the median frame allocates in its logic, drawing or SDL's queue\n");
+        std::fprintf(stderr, "bench: the median frame allocates in its logic, drawing, SDL's queue or the game's own present\n");
         return 2;
     }
     return 0;

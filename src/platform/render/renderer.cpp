@@ -22,6 +22,7 @@
 #include "platform/render/soft_copy.h"
 #include "platform/render/soft_raster.h"
 #include "platform/render/sprite.h"
+#include "platform/render/window_present.h"
 #include "platform/ui/ui.h"
 
 namespace pb {
@@ -542,6 +543,8 @@ result<std::unique_ptr<renderer>> renderer::create_window(const char* title, int
     r->exact_sizes = true;
     r->copies_without_temporaries = std::strcmp(r->renderer_name(), "software") == 0;
     r->textures_->readable = r->copies_without_temporaries;
+    if (r->copies_without_temporaries) r->own_present_ = window_present::open(r->window_);
+    r->presents_itself = r->own_present_ != nullptr;
     r->begin_warmup(picture_list_file(), asset_root() / k_picture_list_name);
     return r;
 }
@@ -603,6 +606,7 @@ renderer::~renderer() {
     if (white_) SDL_DestroyTexture(white_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    own_present_.reset();  // after the window, whose surface may draw into its buffers
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -984,6 +988,7 @@ void renderer::fill_rect(const rect& d, color c) {
 
 void renderer::draw(engine& e) {
     refresh_size(e);
+    drawn_since_present_ = true;
     if (textures_->recording_enabled) {
         if (drawn_scene_ != e.scene_name()) {
             drawn_scene_ = e.scene_name();
@@ -1468,7 +1473,22 @@ void renderer::present(double frame_spent_ms) {
         // drawn at a size they keep would otherwise wait for a quiet frame.
         textures_->warm(std::max(1000.0 / fps - spent - k_warm_margin_ms, k_min_warm_ms));
     }
-    if (window_) SDL_RenderPresent(renderer_);
+    if (window_) {
+        if (presents_itself && own_present_ && draws_itself()) {
+            SDL_RenderFlush(renderer_);
+            // A hidden or minimised window shows nothing, as SDL's present
+            // skips it; nor does a present with no frame drawn since the last
+            // (the buffer to draw into holds an older frame).
+            const bool drawn = drawn_since_present_;
+            drawn_since_present_ = false;
+            if (!drawn || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) ||
+                own_present_->show(SDL_GetWindowSurface(window_))) {
+                last_present_ = SDL_GetPerformanceCounter();
+                return;
+            }
+        }
+        SDL_RenderPresent(renderer_);
+    }
     last_present_ = SDL_GetPerformanceCounter();
 }
 

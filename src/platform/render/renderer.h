@@ -43,6 +43,7 @@ class sprite;
 class ui_image;
 class ui_text;
 class renderer;
+class window_present;
 
 // The 32-bit format with alpha whose channel order matches an output (window
 // or surface) of SDL pixel format `output`.
@@ -230,6 +231,10 @@ public:
     // turned one is drawn as a textured quad and a mirrored one from a
     // mirrored copy of its picture, which allocate nothing.
     bool copies_without_temporaries = false;
+    // Whether a frame the game drew itself is shown by its own present
+    // (window_present: no round trip to the window system) rather than SDL's;
+    // on where the window system allows it.
+    bool presents_itself = false;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
@@ -334,6 +339,8 @@ private:
     std::string drawn_scene_;  // the scene of the last frame drawn, and its frames so far
     int scene_frames_ = 0;
     std::unique_ptr<picture_warmup> warmup_;
+    std::unique_ptr<window_present> own_present_;
+    bool drawn_since_present_ = false;
     uint64_t last_present_ = 0;
     std::unique_ptr<texture_cache> textures_;
     std::map<std::string, TTF_Font*, std::less<>> fonts_;
