@@ -99,6 +99,25 @@ TEST_F(Feedback, AUnitBehindTheTopPanelHasItsMarkerUnderThePanel) {
     EXPECT_FALSE(marker.active_self());
 }
 
+// A monster that appears has its bar over it in the frame it appears, not
+// where the bar was before (the corner, for a slot never used yet).
+TEST_F(Feedback, AnAppearingMonstersBarIsOverItAtOnce) {
+    start({.seed = 4});
+    expect_played("await player_turn 600\n");
+    std::vector<monsterobj*> before;
+    for (int i = 0; i < 32; ++i) before.push_back(mons().Slot(i));
+    mons().MonsterCreate(1, 3.0f);
+    monsterobj* m = nullptr;
+    for (int i = 0; i < 32; ++i)
+        if (mons().Slot(i) && std::find(before.begin(), before.end(), mons().Slot(i)) == before.end()) m = mons().Slot(i);
+    ASSERT_NE(m, nullptr);
+    const pb::vec2 p = m->owner().position();
+    const pb::vec2 at = hr().eng().main_camera().world_to_screen({p.x, p.y});
+    const pb::rect bar = m->monhp->owner().get_component<pb::ui_rect>()->screen_rect();
+    EXPECT_NEAR(bar.x + bar.w / 2, at.x, 40.0f);
+    EXPECT_NEAR(bar.y + bar.h / 2, at.y, 120.0f);
+}
+
 // Badges of monsters side by side never overlap each other or the top panel.
 TEST_F(Feedback, MonsterBadgesStayApartAndOutOfTheTopPanel) {
     start({.seed = 4});

@@ -130,6 +130,8 @@ void monsterobj::Init(int32_t index, float xpos, bool boss) {
     owner().set_position({xpos, 2.5f});
     owner().set_rotation(0.0f);
     if (rigid2d) rigid2d->set_velocity({0.0f, 0.0f});
+    // Placed now: the monster's own update may not come before this frame is drawn.
+    PlaceUi();
     if (monhp) monhp->owner().set_active(true);
     if (monturntxt) monturntxt->owner().set_active(true);
     if (monturntxt2) {
@@ -188,6 +190,17 @@ void monsterobj::SetMonState(MONSTERSTATE state) {
 // Per frame
 // ---------------------------------------------------------------------------
 
+void monsterobj::PlaceUi() {
+    const pb::vec2 p = owner().position();
+    const pb::vec2 screen = eng().main_camera().world_to_screen({p.x, p.y + 0.5f});
+    for (size_t i = 0; i < uirects.size(); ++i) {
+        pb::ui_rect* r = uirects[i];
+        if (!r) continue;
+        if (!uicanvases[i]) uicanvases[i] = r->owner_canvas();
+        if (pb::canvas* c = uicanvases[i]) r->set_anchored_position(c->screen_to_canvas(screen));
+    }
+}
+
 void monsterobj::update() {
     const float dt = eng().time().delta;
     if (!iscollision) {
@@ -197,14 +210,7 @@ void monsterobj::update() {
             iscollision = true;
         }
     }
-    const pb::vec2 p = owner().position();
-    const pb::vec2 screen = eng().main_camera().world_to_screen({p.x, p.y + 0.5f});
-    for (size_t i = 0; i < uirects.size(); ++i) {
-        pb::ui_rect* r = uirects[i];
-        if (!r) continue;
-        if (!uicanvases[i]) uicanvases[i] = r->owner_canvas();
-        if (pb::canvas* c = uicanvases[i]) r->set_anchored_position(c->screen_to_canvas(screen));
-    }
+    PlaceUi();
     switch (monstate) {
         case mon_attack:
         case mon_damage:

@@ -105,6 +105,8 @@ private:
     void IdleAnimationUpdate();
     void SetTurnTexts();
     void HideUi();
+    // The bar and the turn texts over the monster, where it is now.
+    void PlaceUi();
     pb::routine CheckMonsterStateE();
     pb::routine MonsterAttackE();
     pb::routine MonsterIdleE();
