@@ -353,7 +353,13 @@ void gamemgr::UpdateReadyHint() {
         if (auto* r = o.get_component<pb::ui_rect>())
             if (pb::canvas* c = r->owner_canvas()) {
                 const pb::vec2 p = u->owner().position();
-                r->set_anchored_position(c->screen_to_canvas(eng().main_camera().world_to_screen({p.x, p.y + 1.55f})));
+                const pb::vec2 a = c->screen_to_canvas(eng().main_camera().world_to_screen({p.x, p.y + 1.55f}));
+                r->set_anchored_position(a);
+                // Over a unit high in the arena it stands just under the top
+                // panel, at its full size with room for its pop's overshoot.
+                const pb::rect full = r->layout_rect();
+                const float over = full.y + full.h * 1.1f - (c->size().y - hudheight);
+                if (over > 0.0f) r->set_anchored_position({a.x, a.y - over});
             }
 }
 

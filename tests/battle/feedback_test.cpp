@@ -99,6 +99,25 @@ TEST_F(Feedback, AUnitBehindTheTopPanelHasItsMarkerUnderThePanel) {
     EXPECT_FALSE(marker.active_self());
 }
 
+// The hint over a unit high in the arena stays below the top panel.
+TEST_F(Feedback, TheHintOverAUnitHighUpStaysBelowThePanel) {
+    start({.seed = 3});
+    expect_played("await player_turn 600\npull unit -1.0 -0.5 8\n");
+    ASSERT_TRUE(hr().run_until([&] { return unit().unitstate == unitcontrol::unit_idle; }, 600));
+    ASSERT_EQ(g().tstate, globalsingleton::game_myturnend);
+    // The unit just under the screen's top edge, where the panel is.
+    const pb::vec2 top = hr().eng().main_camera().screen_to_world({640.0f, 40.0f});
+    unit().owner().set_position({unit().owner().position().x, top.y});
+    expect_played("tap 640 500\n");
+    const pb::rect bar = hr().find("topbar")->get_component<pb::ui_rect>()->screen_rect();
+    for (int f = 1; f <= 12; ++f) {  // as it pops up to its size ("Ready!" may follow)
+        expect_played("wait 1\n");
+        ASSERT_NE(battle()["hint"], "") << "frame " << f;
+        const pb::rect hint = hr().find("readyhint")->get_component<pb::ui_rect>()->screen_rect();
+        EXPECT_GE(hint.y, bar.y + bar.h) << "below the panel, frame " << f;
+    }
+}
+
 // A monster that appears has its bar over it in the frame it appears, not
 // where the bar was before (the corner, for a slot never used yet).
 TEST_F(Feedback, AnAppearingMonstersBarIsOverItAtOnce) {
