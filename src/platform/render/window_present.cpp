@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sched.h>
+#include <time.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #define PB_OWN_X11_PRESENT 1
@@ -163,16 +164,24 @@ struct window_present::x11 {
     // up modulo 2^24 and frames finish in order.
     bool finished(uint32_t n) const { return n == 0 || ((fenced() - n) & k_number_mask) < (k_number_mask + 1) / 2; }
 
+    // Waits (almost never: the buffer was put two frames ago) by yielding
+    // for a moment, for a server on the same core, then sleeping in short
+    // steps, so a slow server is not waited for at a core's full use.
     void wait_for(uint32_t n) {
         if (finished(n)) return;
         const uint64_t start = SDL_GetTicks64();
-        while (!finished(n)) {
+        for (int tries = 0; !finished(n); ++tries) {
             if (SDL_GetTicks64() - start > k_fence_patience_ms) {
                 ++round_trips;
                 sync(display, False);  // every request, the fence's copy included, has run
                 return;
             }
-            sched_yield();
+            if (tries < 64) {
+                sched_yield();
+            } else {
+                const timespec step{0, 200 * 1000};
+                nanosleep(&step, nullptr);
+            }
         }
     }
 
