@@ -233,7 +233,8 @@ public:
     bool copies_without_temporaries = false;
     // Whether a frame the game drew itself is shown by its own present
     // (window_present: no round trip to the window system) rather than SDL's;
-    // on where the window system allows it.
+    // on where the window system allows it. Turned off before the first frame
+    // or not at all: the window's surface then draws into the present's buffers.
     bool presents_itself = false;
     status save_png(const std::string& file);
 
