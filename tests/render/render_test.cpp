@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <vector>
 
@@ -246,6 +247,44 @@ TEST_F(Render, AWrappedTextKeepsItsLinesWhileItsPopupShrinks) {
         EXPECT_EQ(text->cache.h, lines_h) << "the same lines, drawn smaller";
         EXPECT_EQ(text->cache.w, width);
     }
+}
+
+// A window's warm-up opens the fonts of the scene's texts, shown or not yet,
+// in a frame's spare time, so a text's first showing opens none.
+TEST_F(Render, FontsForTextsStillToShowAreOpenedAheadInSpareTime) {
+    pb::set_asset_root(PB_TEST_ASSET_DIR);
+    const fs::path dir = fs::temp_directory_path() / ("pb_fonts_ahead_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    view->begin_warmup(dir / "kept.txt", dir / "shipped.txt");
+    pb::harness h;
+    pb::ui_text* later_text = nullptr;
+    h.eng().register_scene("texts", [&later_text](pb::engine& e) {
+        pb::game_object& c = e.create_object("canvas");
+        c.add_component<pb::canvas>();
+        pb::game_object& shown = e.create_object("shown", &c);
+        shown.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {300, 80}});
+        shown.add_component<pb::ui_text>(pb::ui_text_def{.text = "12", .font = "font/RacingSansOne-Regular", .size = 31});
+        pb::game_object& later = e.create_object("later", &c);
+        later.add_component<pb::ui_rect>(pb::ui_rect_def{.size = {300, 80}});
+        later_text = &later.add_component<pb::ui_text>(
+            pb::ui_text_def{.text = "Combo 7", .font = "font/RacingSansOne-Regular", .size = 47, .outline = 3});
+        later.set_active(false);
+    });
+    ASSERT_TRUE(h.load_scene("texts"));
+    h.frames(1);
+    view->draw(h.eng());
+    EXPECT_EQ(view->fonts_to_open(), 2u) << "the hidden text's fill and outline";
+    view->present(0.0);  // the whole frame to spare
+    EXPECT_EQ(view->fonts_to_open(), 0u);
+    const size_t open = view->fonts_open();
+    ASSERT_NE(later_text, nullptr);
+    later_text->owner().set_active(true);
+    h.frames(1);
+    view->draw(h.eng());
+    EXPECT_NE(later_text->cache.fill, nullptr);
+    EXPECT_EQ(view->fonts_open(), open) << "its first showing opened a font";
+    view.reset();
+    fs::remove_all(dir);
 }
 
 // A text that changes back to words it showed takes the raster made then;

@@ -663,6 +663,51 @@ TTF_Font* renderer::font(std::string_view path, int px, int outline_px) {
     return f;
 }
 
+void renderer::note_fonts(engine& e) {
+    fonts_scene_ = e.scene_name();
+    fonts_w_ = w_;
+    fonts_h_ = h_;
+    font_wants_.clear();
+    fonts_opened_ahead_ = 0;
+    const auto want = [&](const std::string& path, int px, int outline_px, const std::string& text) {
+        char key[320];
+        const int n = std::snprintf(key, sizeof key, "%s#%d#%d", path.c_str(), px, outline_px);
+        if (n < 0 || size_t(n) >= sizeof key || fonts_.count(std::string_view(key, size_t(n)))) return;
+        for (const font_want& w : font_wants_)
+            if (w.px == px && w.outline_px == outline_px && w.path == path) return;
+        font_wants_.push_back({path, px, outline_px, text.empty() ? std::string("0") : text});
+    };
+    // Every text under every canvas, shown or not: the pools of damage
+    // numbers and the popups wait inactive for their first showing.
+    std::vector<const game_object*> open;
+    for (canvas* c : canvas::all()) {
+        const float k = c->scale_factor();
+        open.assign(1, &c->owner());
+        while (!open.empty()) {
+            const game_object* o = open.back();
+            open.pop_back();
+            for (const auto& comp : o->components())
+                if (const auto* t = dynamic_cast<const ui_text*>(comp.get()); t && !t->font().empty()) {
+                    const int px = std::max(1, int(std::lround(t->size * k)));
+                    want(t->font(), px, 0, t->text());
+                    if (t->outline > 0.0f) want(t->font(), px, std::max(1, int(std::lround(t->outline * k))), t->text());
+                }
+            for (const game_object* child : o->children()) open.push_back(child);
+        }
+    }
+}
+
+// Opens and first renders the noted fonts one by one while the frame has
+// time for one more (one is not cut short: it starts only with 2 ms left).
+void renderer::open_fonts_ahead(uint64_t deadline) {
+    const uint64_t room = SDL_GetPerformanceFrequency() / 500;
+    while (fonts_opened_ahead_ < font_wants_.size() && SDL_GetPerformanceCounter() + room < deadline) {
+        const font_want& w = font_wants_[fonts_opened_ahead_++];
+        if (TTF_Font* f = font(w.path, w.px, w.outline_px))
+            SDL_FreeSurface(TTF_RenderUTF8_Blended(f, w.sample.c_str(), SDL_Color{255, 255, 255, 255}));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // renderer: drawing
 // ---------------------------------------------------------------------------
@@ -1024,6 +1069,8 @@ void renderer::draw(engine& e) {
     }
     draw_ui(e);
     for (render_pass* p : passes_) p->draw_overlay(*this, e);
+    // After the frame's own texts have opened theirs.
+    if (warmup_ && (fonts_scene_ != e.scene_name() || fonts_w_ != w_ || fonts_h_ != h_)) note_fonts(e);
 }
 
 namespace {
@@ -1466,12 +1513,15 @@ void renderer::begin_warmup(const std::filesystem::path& kept, const std::filesy
 void renderer::present(double frame_spent_ms) {
     if (warmup_) {
         const int fps = target_frame_rate() > 0 ? target_frame_rate() : 60;
-        const double spent = frame_spent_ms >= 0.0 ? frame_spent_ms
-                                                   : double(SDL_GetPerformanceCounter() - last_present_) * 1000.0 /
-                                                         double(SDL_GetPerformanceFrequency());
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double freq = double(SDL_GetPerformanceFrequency());
+        const double spent = frame_spent_ms >= 0.0 ? frame_spent_ms : double(now - last_present_) * 1000.0 / freq;
+        const double left = 1000.0 / fps - spent - k_warm_margin_ms;
         // A frame over its time still takes one finished picture: pictures
         // drawn at a size they keep would otherwise wait for a quiet frame.
-        textures_->warm(std::max(1000.0 / fps - spent - k_warm_margin_ms, k_min_warm_ms));
+        textures_->warm(std::max(left, k_min_warm_ms));
+        // Fonts for texts still to show wait for a frame with time to spare.
+        if (fonts_to_open() > 0 && left > 0.0) open_fonts_ahead(now + uint64_t(left * freq / 1000.0));
     }
     if (window_) {
         if (presents_itself && own_present_ && draws_itself()) {

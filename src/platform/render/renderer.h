@@ -290,6 +290,11 @@ public:
     static inline void (*observe_own_fill)(const SDL_FRect& r) = nullptr;
     // Renders `text` (UTF-8) with a font resource at a pixel size; cached by the caller.
     TTF_Font* font(std::string_view path, int px, int outline_px = 0);
+    // Fonts the current scene's texts will ask for at their full size and not
+    // opened yet (a present opens them in the frame's spare time).
+    size_t fonts_to_open() const { return font_wants_.size() - fonts_opened_ahead_; }
+    // Fonts open (by file, pixel size and outline).
+    size_t fonts_open() const { return fonts_.size(); }
 
     // Frames of a scene whose pictures are noted for rasterising ahead (half a
     // second: what the frame that loads it and the ones just after draw).
@@ -341,6 +346,22 @@ private:
     int scene_frames_ = 0;
     std::unique_ptr<picture_warmup> warmup_;
     std::unique_ptr<window_present> own_present_;
+    // Opening a font at a new pixel size and its first rendering take a
+    // millisecond or more (several for the CJK collection, whose shaping
+    // tables are loaded then), in the frame a text of that size first shows:
+    // the fonts every text of a scene asks for at its full size, noted when
+    // the scene or the output's size changes, are opened ahead instead.
+    struct font_want {
+        std::string path;
+        int px = 0, outline_px = 0;
+        std::string sample;  // rendered once when opened: the first shaping loads the font's tables
+    };
+    std::vector<font_want> font_wants_;
+    size_t fonts_opened_ahead_ = 0;
+    std::string fonts_scene_;
+    int fonts_w_ = 0, fonts_h_ = 0;
+    void note_fonts(engine& e);
+    void open_fonts_ahead(uint64_t deadline);
     bool drawn_since_present_ = false;
     uint64_t last_present_ = 0;
     std::unique_ptr<texture_cache> textures_;
