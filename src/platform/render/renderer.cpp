@@ -675,7 +675,10 @@ void renderer::note_fonts(engine& e) {
         if (n < 0 || size_t(n) >= sizeof key || fonts_.count(std::string_view(key, size_t(n)))) return;
         for (const font_want& w : font_wants_)
             if (w.px == px && w.outline_px == outline_px && w.path == path) return;
-        font_wants_.push_back({path, px, outline_px, text.empty() ? std::string("0") : text});
+        // A short sample: the first words, cut where a character begins.
+        size_t cut = std::min<size_t>(text.size(), 24);
+        while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+        font_wants_.push_back({path, px, outline_px, cut > 0 ? text.substr(0, cut) : std::string("0")});
     };
     // Every text under every canvas, shown or not: the pools of damage
     // numbers and the popups wait inactive for their first showing.
