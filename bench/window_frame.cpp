@@ -654,6 +654,8 @@ row measure(int w, int h, int pairs, pb::renderer::choice which) {
     double sum = 0;
     for (double g : game) sum += g;
     r.game_fps = 1000.0 * double(game.size()) / sum;
+    if (view->presents_itself)
+        std::fprintf(stderr, "%dx%d: the own present asked the server outright %d times\n", w, h, view->present_round_trips());
     pb::renderer::observe_own_geometry = nullptr;
     pb::renderer::observe_own_copy = nullptr;
     pb::renderer::observe_own_fill = nullptr;

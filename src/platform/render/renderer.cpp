@@ -1513,6 +1513,8 @@ void renderer::begin_warmup(const std::filesystem::path& kept, const std::filesy
     last_present_ = SDL_GetPerformanceCounter();
 }
 
+int renderer::present_round_trips() const { return own_present_ ? own_present_->round_trips() : 0; }
+
 void renderer::present(double frame_spent_ms) {
     if (warmup_) {
         const int fps = target_frame_rate() > 0 ? target_frame_rate() : 60;

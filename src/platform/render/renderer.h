@@ -236,6 +236,9 @@ public:
     // on where the window system allows it. Turned off before the first frame
     // or not at all: the window's surface then draws into the present's buffers.
     bool presents_itself = false;
+    // The own present's frames that had to ask the server outright (0 while
+    // its fence works; see window_present::round_trips).
+    int present_round_trips() const;
     status save_png(const std::string& file);
 
     void add_pass(render_pass* p) { passes_.push_back(p); }
