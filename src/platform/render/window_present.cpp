@@ -112,6 +112,19 @@ struct window_present::x11 {
         return f != nullptr;
     }
 
+    // Whether the server carried out what `request` sends without an error,
+    // which would otherwise end the process: set-up only (it waits twice).
+    template <class F>
+    bool server_takes(F&& request) {
+        sync(display, False);  // errors of earlier requests are not this one's
+        g_attach_failed = false;
+        XErrorHandler before = set_error_handler(note_attach_error);
+        request();
+        sync(display, False);
+        set_error_handler(before);
+        return !g_attach_failed;
+    }
+
     // A segment of `size` bytes, attached by the server (which only reads it
     // when `read_only`); false when the server cannot (a remote display, or
     // one run by a user who may not open the game's memory).
@@ -127,15 +140,11 @@ struct window_present::x11 {
         s.info.shmaddr = static_cast<char*>(at);
         s.info.readOnly = read_only ? True : False;
         s.size = size;
-        sync(display, False);  // errors of earlier requests are not this one's
-        g_attach_failed = false;
-        XErrorHandler before = set_error_handler(note_attach_error);
-        const bool sent_ok = shm_attach(display, &s.info);
-        sync(display, False);
-        set_error_handler(before);
+        bool sent_ok = false;
+        const bool taken = server_takes([&] { sent_ok = shm_attach(display, &s.info); });
         // Gone once both sides let go of it, however the game ends.
         shmctl(s.info.shmid, IPC_RMID, nullptr);
-        s.attached = sent_ok && !g_attach_failed;
+        s.attached = sent_ok && taken;
         if (!s.attached) {
             shmdt(s.info.shmaddr);
             s = segment{};
@@ -305,13 +314,12 @@ std::unique_ptr<window_present> window_present::open(SDL_Window* window, bool sh
         x->shm_pixmap_format(x->display) == ZPixmap &&
         x->attach(x->fence_memory, size_t(k_number_slots + 1) * 4, false)) {
         std::memset(x->fence_memory.info.shmaddr, 0, x->fence_memory.size);
-        g_attach_failed = false;
-        XErrorHandler before = x->set_error_handler(note_attach_error);
-        x->fence = x->shm_create_pixmap(x->display, x->window, x->fence_memory.info.shmaddr, &x->fence_memory.info,
-                                        k_number_slots + 1, 1, unsigned(x->depth));
-        x->sync(x->display, False);
-        x->set_error_handler(before);
-        if (g_attach_failed) x->fence = 0;  // the server refused it: no pixmap to free
+        x11& xr = *x;
+        if (!xr.server_takes([&] {
+                xr.fence = xr.shm_create_pixmap(xr.display, xr.window, xr.fence_memory.info.shmaddr,
+                                                &xr.fence_memory.info, k_number_slots + 1, 1, unsigned(xr.depth));
+            }))
+            xr.fence = 0;  // the server refused it: no pixmap to free
         x->shared = x->fence != 0;
     }
     std::unique_ptr<window_present> p(new window_present());
